@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+
+namespace sonavex {
+
+/// Names one effect for IKvSonavex::CreateEffect. Id 44 is not assigned.
+using DSP_ID = uint32_t;
+
+enum : DSP_ID {
+    DSP_ID_PITCH_SHIFT = 0,
+    DSP_ID_EQUALISER = 1,
+    DSP_ID_ROOM_REVERB = 2,
+    DSP_ID_TELEPHONE_VOICE = 3,
+    DSP_ID_RADIO_VOICE = 4,
+    DSP_ID_NOISE_REDUCTION = 5,
+    DSP_ID_TIME_STRETCH = 6,
+    DSP_ID_VOLUME_BOOST = 7,
+    DSP_ID_SILENCE = 8,
+    DSP_ID_NOISE = 9,
+    DSP_ID_FADE = 10,
+    DSP_ID_REVERSE = 11,
+    DSP_ID_VOICE_REMOVAL = 12,
+    DSP_ID_VOLUME_LEVELER = 13,
+    DSP_ID_PAN_RAMP = 14,
+    DSP_ID_GAIN_RAMP = 15,
+    DSP_ID_FORMAT_CONVERSION = 16,
+    DSP_ID_DECLICKV2 = 17,
+    DSP_ID_UPMIX = 18,
+    DSP_ID_LOUDNESS_NORMALISATION = 19,
+    DSP_ID_NOISE_GATE = 20,
+    DSP_ID_DEHUM = 21,
+    DSP_ID_CHORUS = 22,
+    DSP_ID_PHASER = 23,
+    DSP_ID_FLANGER = 24,
+    DSP_ID_EQ_ECHO = 25,
+    DSP_ID_DEHISS = 26,
+    DSP_ID_VOICE_CHANGER = 27,
+    DSP_ID_DELAY = 28,
+    DSP_ID_COMPRESSOR = 29,
+    DSP_ID_DENOISE = 30,
+    DSP_ID_DECLIP = 31,
+    DSP_ID_STEREO_EXPANDER = 32,
+    DSP_ID_PITCH_BEND = 33,
+    DSP_ID_DEPLOSIVE = 34,
+    DSP_ID_REMIX = 35,
+    DSP_ID_AUDIO_TAILOR = 36,
+    DSP_ID_AMBIANCE_MATCH = 37,
+    DSP_ID_DIALOG_CONTOUR = 38,
+    DSP_ID_DEWIND = 39,
+    DSP_ID_DUCKING = 40,
+    DSP_ID_MUSIC_BALANCE = 41,
+    DSP_ID_BEAT_DETECTION = 42,
+    DSP_ID_DEREVERB = 43,
+    DSP_ID_DECLICK_AR = 45,
+    DSP_ID_PITCH_SHIFT_V2 = 46,
+    DSP_ID_TIME_STRETCH_V2 = 47,
+    DSP_ID_DENOISE_GENERAL = 48,
+    DSP_ID_REVERB = 49,
+    DSP_ID_BEAT_DETECTION_V2 = 50,
+    DSP_ID_SPECTRAL_RECOVERY = 51,
+    DSP_ID_EQ_MATCH = 52,
+    DSP_ID_LEVELER = 53,
+};
+
+constexpr bool IsAssignedEffectId(DSP_ID id) {
+    return id <= DSP_ID_LEVELER && id != 44;
+}
+
+}  // namespace sonavex

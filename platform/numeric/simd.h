@@ -1,0 +1,9 @@
+#pragma once
+
+/// Compiles a hot function for AVX2 as well, chosen when the module loads. Contraction is off for
+/// the whole build, so both versions give the same numbers. For free functions in .cpp files.
+#if defined(__clang__) || defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SONAVEX_HOT_LOOP  // the dispatcher would run before a sanitizer's runtime is ready
+#else
+#define SONAVEX_HOT_LOOP __attribute__((target_clones("avx2", "default")))
+#endif
