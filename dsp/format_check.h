@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+#include "sonavex/audio_format.h"
+
+namespace sonavex {
+
+inline constexpr std::size_t kMaxChannels = 8;
+
+constexpr bool HasKnownTag(const AudioFormat& format) {
+    return format.wFormatTag == kFormatTagPcm || format.wFormatTag == kFormatTagFloat ||
+           format.wFormatTag == kFormatTagExtensible;
+}
+
+/// Whether samples can be read by this format at all: a rate, 1..maxChannels channels, a width of
+/// 8, 16, 24 or 32 bits (32 for float) and a block align to match. The byte rate and the extension
+/// are deliberately not examined, since hosts leave them stale.
+constexpr bool IsWellFormed(const AudioFormat& format, std::size_t maxChannels = kMaxChannels) {
+    const unsigned bits = format.wBitsPerSample;
+    const bool knownWidth =
+        bits == 32 || (!IsFloatFormat(format) && (bits == 8 || bits == 16 || bits == 24));
+    return knownWidth && format.nSamplesPerSec > 0 && format.nChannels > 0 &&
+           format.nChannels <= maxChannels && format.nBlockAlign == bits / 8 * format.nChannels;
+}
+
+/// The stated byte rate, or the true one when the host left it 0.
+constexpr uint64_t BytesPerSecond(const AudioFormat& format) {
+    return format.nAvgBytesPerSec != 0 ? format.nAvgBytesPerSec
+                                       : uint64_t{format.nSamplesPerSec} * format.nBlockAlign;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,82 @@
+#include "dsp/pcm.h"
+
+#include <cmath>
+
+namespace sonavex {
+namespace {
+
+/// Calls `visitor` with the sample size as a constant.
+template <typename Visitor>
+void VisitSampleSize(std::size_t bytesPerSample, Visitor visitor) {
+    VisitPcm(SampleTypeOf(static_cast<uint32_t>(8 * bytesPerSample), false), [&](auto pcm) {
+        visitor(std::integral_constant<std::size_t, decltype(pcm)::kBytes>{});
+    });
+}
+
+}  // namespace
+
+void DecodeSamples(SampleType type, ByteSpan in, std::span<float> out) {
+    VisitPcm(type, [=](auto pcm) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = pcm.LoadAsFloat(in.data(), i);
+    });
+}
+
+void EncodeSamples(SampleType type, std::span<const float> in, WritableByteSpan out) {
+    VisitPcm(type, [=]<typename Codec>(Codec) {
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if constexpr (Codec::kIsFloat) {
+                Codec::Store(out.data(), i, in[i]);
+            } else {
+                constexpr auto kHigh = static_cast<int32_t>((1u << (Codec::kBits - 1)) - 1);
+                const float rounded = std::rint(in[i] * Codec::kFullScale);
+                Codec::Store(out.data(), i, TruncateSaturating(rounded, -kHigh - 1, kHigh));
+            }
+        }
+    });
+}
+
+void InterleavePlanes(std::span<const uint8_t* const> planes, std::size_t bytesPerSample,
+                      std::size_t frames, uint8_t* interleaved) {
+    VisitSampleSize(bytesPerSample, [=](auto size) {
+        if (planes.size() == 2) {  // a constant stride lets stereo vectorise
+            const uint8_t* left = planes[0];
+            const uint8_t* right = planes[1];
+            uint8_t* out = interleaved;
+            for (std::size_t i = 0, count = frames; i < count; ++i) {
+                std::memcpy(out + 2 * i * size, left + i * size, size);
+                std::memcpy(out + (2 * i + 1) * size, right + i * size, size);
+            }
+            return;
+        }
+        for (std::size_t c = 0; c < planes.size(); ++c) {
+            const uint8_t* plane = planes[c];
+            for (std::size_t i = 0; i < frames; ++i) {
+                std::memcpy(interleaved + (i * planes.size() + c) * size, plane + i * size, size);
+            }
+        }
+    });
+}
+
+void DeinterleavePlanes(const uint8_t* interleaved, std::size_t bytesPerSample, std::size_t frames,
+                        std::span<uint8_t* const> planes) {
+    VisitSampleSize(bytesPerSample, [=](auto size) {
+        if (planes.size() == 2) {
+            uint8_t* left = planes[0];
+            uint8_t* right = planes[1];
+            const uint8_t* in = interleaved;
+            for (std::size_t i = 0, count = frames; i < count; ++i) {
+                std::memcpy(left + i * size, in + 2 * i * size, size);
+                std::memcpy(right + i * size, in + (2 * i + 1) * size, size);
+            }
+            return;
+        }
+        for (std::size_t c = 0; c < planes.size(); ++c) {
+            uint8_t* plane = planes[c];
+            for (std::size_t i = 0; i < frames; ++i) {
+                std::memcpy(plane + i * size, interleaved + (i * planes.size() + c) * size, size);
+            }
+        }
+    });
+}
+
+}  // namespace sonavex
