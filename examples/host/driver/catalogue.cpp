@@ -1,0 +1,53 @@
+#include "driver/catalogue.h"
+
+#include <string>
+
+#include "driver/recipes/builtin.h"
+#include "driver/recipes/common.h"
+
+namespace sonavex::host {
+namespace {
+
+using namespace recipes;
+
+// clang-format off
+constexpr EffectEntry kEffects[] = {
+    // Built in
+    {DSP_ID_FORMAT_CONVERSION, "convert", "Changes sample width, channel count and rate",
+     ".output-format", ConvertFormat, "rate=HZ channels=1..8 bits=8|16|24|32|float",
+     Layout::kInterleaved, Samples::kFilesOwn},
+
+    // Served by companion modules
+
+    // Noise reduction
+
+    // Repair
+
+    // Model-based
+
+    // Time and pitch
+
+    // Voice
+
+    // Dynamics, equalisation and space
+    {DSP_ID_VOLUME_BOOST, "volume-boost", "Raises the level and clips at full scale",
+     "boost", OnePass},
+
+    // Music analysis
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const EffectEntry> Catalogue() {
+    return kEffects;
+}
+
+const EffectEntry& FindEffect(std::string_view nameOrId) {
+    for (const EffectEntry& entry : kEffects) {
+        if (entry.name == nameOrId || std::to_string(entry.id) == nameOrId) return entry;
+    }
+    throw Error("there is no effect '" + std::string(nameOrId) + "'; 'list' names them");
+}
+
+}  // namespace sonavex::host

@@ -1,0 +1,125 @@
+// A small host that runs any Sonavex effect on a sound file.
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "demonstration.h"
+#include "describe.h"
+#include "driver/catalogue.h"
+#include "sound_file.h"
+
+namespace sonavex::host {
+namespace {
+
+struct Arguments {
+    std::string effect;
+    std::string input;
+    std::string output;
+    std::string reference;
+    std::string load;
+    std::string save;
+    std::vector<std::string> settings;
+};
+
+std::vector<uint8_t> LoadRecord(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> record(std::istreambuf_iterator<char>(file), {});
+    if (record.empty()) throw Error("cannot read " + path);
+    return record;
+}
+
+void SaveRecord(const std::string& path, const std::vector<uint8_t>& record) {
+    if (record.empty()) throw Error("the effect has learnt nothing to save");
+    TemporaryFile temporary(path);
+    std::ofstream file(temporary.Path(), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(record.data()), std::ssize(record));
+    file.close();
+    if (!file) throw Error("cannot write " + path);
+    temporary.Commit();
+}
+
+std::function<void(double)> ProgressOnTerminal() {
+    if (!isatty(STDERR_FILENO)) return {};
+    return [shown = -1](double done) mutable {
+        const auto percent = static_cast<int>(100 * done);
+        if (std::exchange(shown, percent) == percent) return;
+        std::cerr << (percent < 100 ? std::to_string(percent) + " %\r" : "     \r");
+    };
+}
+
+void Apply(const Library& library, const Arguments& arguments) {
+    const EffectEntry& entry = FindEffect(arguments.effect);
+    FileSource input(arguments.input, entry.samples);
+    Request request{.settings = arguments.settings, .onProgress = ProgressOnTerminal()};
+    std::optional<FileSource> reference;
+    if (!arguments.reference.empty())
+        request.reference = &reference.emplace(arguments.reference, entry.samples);
+    if (!arguments.load.empty()) request.record = LoadRecord(arguments.load);
+
+    DiscardingSink nowhere;
+    std::optional<FileSink> file;
+    if (!arguments.output.empty())
+        file.emplace(arguments.output, entry.samples == Samples::kFloat ? input.Encoding() : 0);
+    const Outcome outcome =
+        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, std::cout);
+
+    if (file && !file->HasStarted()) {
+        if (input.Frames() > 0)
+            throw Error(arguments.effect + " gives no audio here; leave out the output file");
+        file->Write(input.Format(), {});
+    }
+    if (!arguments.save.empty()) SaveRecord(arguments.save, outcome.record);
+    if (file) file->Commit();
+}
+
+int Main(int argc, char** argv) {
+    Arguments arguments;
+    CLI::App app(
+        "Runs Sonavex effects on sound files. Without arguments it gives a demonstration.");
+    app.require_subcommand(0, 1);
+    app.failure_message([](const CLI::App*, const CLI::Error& error) {
+        return "sonavex-host: " + std::string(error.what()) + '\n';
+    });
+    const CLI::App* list = app.add_subcommand("list", "Lists the effects");
+    CLI::App* info = app.add_subcommand("info", "Shows an effect's parameters");
+    info->add_option("effect", arguments.effect, "Name or id")->required();
+    CLI::App* apply = app.add_subcommand("apply", "Runs an effect on a file");
+    apply->add_option("effect", arguments.effect, "Name or id")->required();
+    apply->add_option("in", arguments.input, "Sound file to read")->required();
+    apply->add_option("out", arguments.output, "Sound file to write");
+    apply->add_option("--set", arguments.settings, "NAME=VALUE, as 'info' lists them")
+        ->allow_extra_args(false);
+    apply->add_option("--reference", arguments.reference, "Recording to learn from");
+    apply->add_option("--save", arguments.save, "File to store the learnt profile or analysis in");
+    apply->add_option("--load", arguments.load, "Stored profile or analysis to use");
+    CLI11_PARSE(app, argc, argv);
+
+    const Library library(DefaultLibraryFile());
+    if (*list) {
+        ListEffects(std::cout);
+    } else if (*info) {
+        DescribeEffect(library, FindEffect(arguments.effect), std::cout);
+    } else if (*apply) {
+        Apply(library, arguments);
+    } else {
+        Demonstrate(library, std::cout);
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace sonavex::host
+
+int main(int argc, char** argv) {
+    try {
+        return sonavex::host::Main(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "sonavex-host: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,31 @@
+#include "framework/param_table.h"
+
+namespace sonavex {
+
+void ParamNumber::WriteTo(ParamSlot& slot, ParamValueType type) const {
+    if (!m_given) return;
+    switch (type) {
+        case ValueType::kFloat: WriteParam<float>(&slot, static_cast<float>(m_real)); break;
+        case ValueType::kDouble: WriteParam<double>(&slot, m_real); break;
+        case ValueType::kBool: WriteParam<bool>(&slot, m_integer != 0); break;
+        case ValueType::kUint64:
+        case ValueType::kTimesMs: WriteParam<uint64_t>(&slot, m_integer); break;
+        default: WriteParam<uint32_t>(&slot, static_cast<uint32_t>(m_integer)); break;
+    }
+}
+
+HRESULT DescribeParam(ParamTable table, uint32_t index, ParamInfo& info) {
+    if (index >= table.size()) return E_INVALIDARG;
+    const ParamSpec& spec = table[index];
+    info.paramId = spec.id;
+    info.valueType = spec.type;
+    info.displayKind = spec.display;
+    if (spec.unit) info.unit = *spec.unit;
+    spec.max.WriteTo(info.max, spec.type);
+    spec.min.WriteTo(info.min, spec.type);
+    spec.step.WriteTo(info.step, spec.type);
+    spec.defaultValue.WriteTo(info.defaultValue, spec.type);
+    return S_OK;
+}
+
+}  // namespace sonavex

@@ -1,0 +1,71 @@
+#include "server/guarded_effect.h"
+
+#include <utility>
+
+#include "platform/com/boundary.h"
+#include "platform/system/float_mode.h"
+
+namespace sonavex {
+namespace {
+
+class GuardedEffect final : public IEffectInstance {
+public:
+    explicit GuardedEffect(std::unique_ptr<IEffectInstance> effect) : m_effect(std::move(effect)) {}
+
+    ~GuardedEffect() override {
+        const ScopedFlushToZero floatMode;
+        m_effect.reset();
+    }
+
+    HRESULT SetInputType(const AudioFormat* format) override {
+        return format ? Call(&IEffectInstance::SetInputType, format) : E_POINTER;
+    }
+    HRESULT GetInputType(AudioFormat* format) override {
+        return format ? Call(&IEffectInstance::GetInputType, format) : E_POINTER;
+    }
+    HRESULT GetBufferInfo(BufferInfo* info) override {
+        return info ? Call(&IEffectInstance::GetBufferInfo, info) : E_POINTER;
+    }
+    HRESULT GetParamCount(uint32_t* count) override {
+        return count ? Call(&IEffectInstance::GetParamCount, count) : E_POINTER;
+    }
+    bool QueryParamFlag(const uint32_t* index) override {
+        return index && m_effect->QueryParamFlag(index);
+    }
+    HRESULT GetParamInfo(uint32_t index, ParamInfo* info) override {
+        return info ? Call(&IEffectInstance::GetParamInfo, index, info) : E_POINTER;
+    }
+    HRESULT SetParam(uint32_t index, const void* value) override {
+        return Call(&IEffectInstance::SetParam, index, value);
+    }
+    HRESULT GetParam(uint32_t index, void* value) override {
+        return Call(&IEffectInstance::GetParam, index, value);
+    }
+    HRESULT ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* out,
+                        int32_t* outBytes) override {
+        return Call(&IEffectInstance::ProcessData, in, inBytes, out, outBytes);
+    }
+    HRESULT Reset() override { return Call(&IEffectInstance::Reset); }
+    HRESULT ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes, uint8_t* const* outPlanes,
+                          int32_t* outBytes) override {
+        return Call(&IEffectInstance::ProcessPlanar, inPlanes, inBytes, outPlanes, outBytes);
+    }
+    DSP_ID GetEffectId() override { return m_effect->GetEffectId(); }
+
+private:
+    template <typename Operation, typename... Arguments>
+    HRESULT Call(Operation operation, Arguments... arguments) {
+        const ScopedFlushToZero floatMode;
+        return CatchAtBoundary([&] { return (*m_effect.*operation)(arguments...); });
+    }
+
+    std::unique_ptr<IEffectInstance> m_effect;
+};
+
+}  // namespace
+
+std::unique_ptr<IEffectInstance> Guard(std::unique_ptr<IEffectInstance> effect) {
+    return std::make_unique<GuardedEffect>(std::move(effect));
+}
+
+}  // namespace sonavex
