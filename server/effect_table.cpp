@@ -4,7 +4,11 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/timepitch/pitch_bend/pitch_bender.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/pitch_shift_v2/fx_pitch_shift_v2.h"
+#include "effects/timepitch/tailor/fx_audio_tailor.h"
+#include "effects/timepitch/time_stretch_v2/time_stretch2_instance.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/fx_inst.h"
 
@@ -46,6 +50,10 @@ constexpr EffectRow kEffects[] = {
 
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, Engine<CreatePitchShiftEngine>},
+    {DSP_ID_PITCH_BEND, Class<PitchBender>},
+    {DSP_ID_AUDIO_TAILOR, Class<FxAudioTailor>},
+    {DSP_ID_PITCH_SHIFT_V2, Class<FxPitchShiftv2>},
+    {DSP_ID_TIME_STRETCH_V2, Class<TimeStretch2Instance>},
 
     // Voice
 

@@ -4,6 +4,7 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/timepitch.h"
 
 namespace sonavex::host {
 namespace {
@@ -28,6 +29,15 @@ constexpr EffectEntry kEffects[] = {
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, "pitch-shift", "Shifts the pitch by whole semitones, cheaply",
      "step", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_PITCH_SHIFT_V2, "pitch-shift-v2", "Shifts the pitch finely and keeps the attacks",
+     "pitch transient-preservation", PassAndDrain},
+    {DSP_ID_TIME_STRETCH_V2, "time-stretch-v2", "Changes the speed, with or without the pitch",
+     "mono speed keep-pitch", PassAndDrain},
+    {DSP_ID_AUDIO_TAILOR, "tailor", "Changes tempo, playback rate and pitch independently",
+     ".flush pitch tempo rate", Tailor, {}, Layout::kInterleaved},
+    {DSP_ID_PITCH_BEND, "pitch-bend", "Bends pitch and speed along a curve, like a tape",
+     ".selection .feed-range .points .preset range .output-length .curve-view smooth", BendPitch,
+     "preset=0..5 curve=X:Y,X:Y,..."},
 
     // Voice
 
