@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"
@@ -76,6 +77,7 @@ constexpr EffectRow kEffects[] = {
     // Model-based
 
     // Time and pitch
+    {DSP_ID_PITCH_SHIFT, Engine<CreatePitchShiftEngine>},
 
     // Voice
 

@@ -46,6 +46,8 @@ constexpr EffectEntry kEffects[] = {
     // Model-based
 
     // Time and pitch
+    {DSP_ID_PITCH_SHIFT, "pitch-shift", "Shifts the pitch by whole semitones, cheaply",
+     "step", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
 
     // Voice
 
