@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "framework/buffer_sizes.h"
+#include "platform/numeric/simd.h"
 #include "sonavex/params/ramp.h"
 
 namespace sonavex {
 namespace {
 
 using namespace params::ramp;
+
+constexpr std::size_t kChunkFrames = 256;
 
 constexpr ParamSpec kPanParams[] = {
     {29, ValueType::kFloat, Display::kPlain, Unit::kNone, 1, -1, 0.01, 0},
@@ -33,6 +36,38 @@ void ScaleSample(const uint8_t* in, uint8_t* out, std::size_t index, float gain)
         Codec::Store(
             out, index,
             TruncateSaturating(static_cast<Product>(sample) * gain, Codec::kMin, Codec::kMax));
+    }
+}
+
+template <typename Codec>
+void Pan(std::span<const float> pans, const uint8_t* in, uint8_t* out) {
+    for (std::size_t i = 0; i < pans.size(); ++i) {
+        const float pan = pans[i];
+        ScaleSample<Codec>(in, out, 2 * i, 1.0f - std::max(pan, 0.0f));
+        ScaleSample<Codec>(in, out, 2 * i + 1, 1.0f + std::min(pan, 0.0f));
+    }
+}
+
+template <typename Codec>
+void Amplify(std::span<const float> gains, std::size_t channels, const uint8_t* in, uint8_t* out) {
+    const auto amplify = [=](auto stride) {
+        for (std::size_t i = 0; i < gains.size(); ++i) {
+            const float gain = gains[i];
+            for (std::size_t c = 0; c < stride; ++c)
+                ScaleSample<Codec>(in, out, i * stride + c, gain);
+        }
+    };
+    // A constant stride lets stereo vectorise.
+    channels == 2 ? amplify(std::integral_constant<std::size_t, 2>{}) : amplify(channels);
+}
+
+/// The line's values from `offset` frames on, in units of `unit`.
+SONAVEX_HOT_LOOP void Evaluate(RampLine line, std::size_t offset, float unit,
+                               std::span<float> values) {
+    const double first = line.positionFrames + static_cast<double>(offset);
+    for (int32_t i = 0; i < static_cast<int32_t>(values.size()); ++i) {
+        values[i] =
+            (line.start + line.rise * (static_cast<float>(first + i) / line.lengthFrames)) / unit;
     }
 }
 
@@ -92,35 +127,27 @@ BlockResult CRamp::Process(ByteSpan in, WritableByteSpan out) {
     if (in.size() % frameBytes != 0 || out.size() < frames * frameBytes)
         return BlockResult::Failure(E_INVALIDARG);
 
-    VisitPcm(SampleTypeOf(m_format),
-             [&]<typename Codec>(Codec) { Apply<Codec>(in.data(), out.data(), frames); });
+    const RampLine line = CurrentLine();
+    for (std::size_t done = 0; done < frames; done += kChunkFrames) {
+        float values[kChunkFrames];
+        const std::span<float> chunk(values, std::min(kChunkFrames, frames - done));
+        Evaluate(line, done, m_pans ? 1.0f : 100.0f, chunk);
+        VisitPcm(SampleTypeOf(m_format), [&]<typename Codec>(Codec) {
+            const uint8_t* from = &in[done * frameBytes];
+            uint8_t* to = &out[done * frameBytes];
+            m_pans ? Pan<Codec>(chunk, from, to)
+                   : Amplify<Codec>(chunk, m_format.nChannels, from, to);
+        });
+    }
     m_positionFrames += frames;
     return BlockResult::Produced(frames * frameBytes);
 }
 
-template <typename Codec>
-void CRamp::Apply(const uint8_t* in, uint8_t* out, std::size_t frames) const {
-    const std::size_t channels = m_format.nChannels;
+RampLine CRamp::CurrentLine() const {
     const float start = m_pans ? m_pan[kStart] : static_cast<float>(m_gainPercent[kStart]);
     const float end = m_pans ? m_pan[kEnd] : static_cast<float>(m_gainPercent[kEnd]);
-    const auto valueAt = [start, end, first = m_positionFrames,
-                          length = static_cast<float>(m_lengthFrames)](std::size_t i) {
-        return start + (end - start) * (static_cast<float>(first + i) / length);
-    };
-
-    if (m_pans) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            const float pan = valueAt(i);
-            ScaleSample<Codec>(in, out, 2 * i, 1.0f - std::max(pan, 0.0f));
-            ScaleSample<Codec>(in, out, 2 * i + 1, 1.0f + std::min(pan, 0.0f));
-        }
-        return;
-    }
-    for (std::size_t i = 0; i < frames; ++i) {
-        const float gain = valueAt(i) / 100.0f;
-        for (std::size_t c = 0; c < channels; ++c)
-            ScaleSample<Codec>(in, out, i * channels + c, gain);
-    }
+    return {start, end - start, static_cast<double>(m_positionFrames),
+            static_cast<float>(m_lengthFrames)};
 }
 
 HRESULT CRamp::Reset() {

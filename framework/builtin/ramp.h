@@ -7,6 +7,14 @@
 
 namespace sonavex {
 
+/// A straight line over a ramp's length, and how far along it the stream is.
+struct RampLine {
+    float start;
+    float rise;
+    double positionFrames;
+    float lengthFrames;
+};
+
 /// Moves the pan (stereo only) or the gain linearly over a set length. Frames past that length are
 /// dropped, which is how a host learns that the ramp has ended.
 class CRamp final : public EffectEngine {
@@ -25,8 +33,7 @@ public:
     HRESULT Reset() override;
 
 private:
-    template <typename Codec>
-    void Apply(const uint8_t* in, uint8_t* out, std::size_t frames) const;
+    RampLine CurrentLine() const;
 
     bool m_pans;
     AudioFormat m_format{};

@@ -97,9 +97,8 @@ void CFlanger::Render(std::span<const Plane> planes, std::size_t frames) {
         m_writePosition = (m_writePosition == 0 ? lineLength : m_writePosition) - 1;
         for (std::size_t c = 0; c < planes.size(); ++c) {
             const float lag = static_cast<float>(sweep.size() * c) * settings.stereoPhase;
-            // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative
-            auto entry =
-                static_cast<std::size_t>(lag + static_cast<float>(m_delayFrames.Position()) + 0.5f);
+            const float rounded = lag + static_cast<float>(m_delayFrames.Position()) + 0.5f;
+            auto entry = static_cast<std::size_t>(rounded);
             while (entry >= sweep.size()) entry -= sweep.size();
 
             Channel& channel = m_channels[c];

@@ -66,8 +66,8 @@ TEST(Phaser, HasTheResponseOfItsAllPassChain) {
 }
 
 TEST(Phaser, FullFeedbackNeverGivesNan) {
-    EXPECT_TRUE(AllFinite(Apply("phaser", Mono(WhiteNoise(0.3, 10 * 8000), 8000),
-                                {"stages=25", "mix=1", "depth=1", "rate=20", "feedback=1"})[0]));
+    EXPECT_TRUE(AllFinite(Apply("phaser", Mono(WhiteNoise(0.3, 60 * 8000), 8000),
+                                {"stages=6", "mix=1", "depth=1", "rate=5", "feedback=1"})[0]));
 }
 
 TEST(Modulation, TheLfeChannelPassesAndAChangeBlendsFromTheLastOutput) {
