@@ -15,7 +15,7 @@ namespace sonavex::voice {
 /// Changes the pitch and the formants of one channel of speech and keeps its duration. Each frame
 /// is split into harmonics and a residual, which are moved separately.
 ///
-/// A stream starts with about 16 ms of silence in place of its input, and runs about 5 ms early.
+/// The first 16 ms or so of a stream become silence, and the rest comes out about 5 ms early.
 /// The phase of the waveform is not kept.
 class VoiceMorpher {
 public:
