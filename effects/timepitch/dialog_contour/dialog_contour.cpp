@@ -35,4 +35,10 @@ void DialogContour::DrainSilence(SampleQueue& output) {
     Process(kSilence, output);
 }
 
+void DialogContour::DrainSilence(std::span<float> block) {
+    m_drained.Clear();
+    DrainSilence(m_drained);
+    std::ranges::fill(block.subspan(m_drained.Pop(block)), 0.0f);
+}
+
 }  // namespace sonavex::voice

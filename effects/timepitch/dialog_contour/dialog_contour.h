@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "effects/timepitch/voice_morpher/voice_morpher.h"
 
@@ -16,6 +17,11 @@ public:
     void SetPitch(float semitones, float formantFollow);
     /// Pushes out some of what the morpher holds.
     void DrainSilence(SampleQueue& output);
+    /// The same into a block of fixed length, cut or filled up with silence.
+    void DrainSilence(std::span<float> block);
+
+private:
+    SampleQueue m_drained;
 };
 
 }  // namespace sonavex::voice
