@@ -4,7 +4,9 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"
@@ -80,6 +82,8 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_PITCH_SHIFT, Engine<CreatePitchShiftEngine>},
 
     // Voice
+    {DSP_ID_VOICE_CHANGER, Class<VoiceChanger>},
+    {DSP_ID_DIALOG_CONTOUR, Class<FxDialogContour>},
 
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, Class<FxVolumeBoost>},

@@ -4,6 +4,7 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/voice.h"
 
 namespace sonavex::host {
 namespace {
@@ -50,6 +51,12 @@ constexpr EffectEntry kEffects[] = {
      "step", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
 
     // Voice
+    {DSP_ID_VOICE_CHANGER, "voice-changer", "Changes the pitch and character of a voice",
+     "semitone-shift step fine-pitch semitones formant preset robot .last-process mono",
+     ChangeVoice},
+    {DSP_ID_DIALOG_CONTOUR, "dialog-contour", "Reshapes the intonation of speech",
+     ".selection .progress .points preset smoothing formant-follow .view offset .current-pitch",
+     ReshapeContour, "curve=X:Y,X:Y,..."},
 
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, "volume-boost", "Raises the level and clips at full scale",
