@@ -28,7 +28,7 @@ struct Peer {
 
 // clang-format off
 inline constexpr Peer kPeers[] = {
-    {"volume-boost", "sox vol", kSox, "vol 6dB"},
+    // Built in
     {"noise/white", "sox synth", kSox, "synth whitenoise"},
     {"noise/pink", "sox synth", kSox, "synth pinknoise"},
     {"noise/walk", "sox synth", kSox, "synth brownnoise"},
@@ -42,6 +42,23 @@ inline constexpr Peer kPeers[] = {
     {"flanger", "sox flanger", kSox, "flanger 3.7 2 68 100 9"},
     {"convert/rate-down", "sox rate", kSox, "rate 44100"},
     {"convert/rate-up", "sox rate", kSox, "rate 48000"},
+
+    // Served by companion modules
+
+    // Noise reduction
+
+    // Repair
+
+    // Model-based
+
+    // Time and pitch
+
+    // Voice
+
+    // Dynamics, equalisation and space
+    {"volume-boost", "sox vol", kSox, "vol 6dB"},
+
+    // Music analysis
 };
 // clang-format on
 

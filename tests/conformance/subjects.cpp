@@ -6,11 +6,12 @@
 namespace sonavex::test {
 namespace {
 
-constexpr double kFollowsBlocks = INFINITY;
+[[maybe_unused]] constexpr double kFollowsBlocks = INFINITY;
 constexpr double kOneStep = 1.01 / 32768;
 
 // clang-format off
 const Subject kSubjects[] = {
+    // Built in
     {"silence"},
     {.name = "noise", .settings = {"type=1"}, .isRepeatable = false},
     {.name = "fade", .settings = {"end=20"}, .blockTolerance = kOneStep},
@@ -22,7 +23,23 @@ const Subject kSubjects[] = {
     {"chorus", {"preset=4"}},
     {"phaser", {"preset=2"}},
     {"flanger", {"preset=4"}},
+
+    // Served by companion modules
+
+    // Noise reduction
+
+    // Repair
+
+    // Model-based
+
+    // Time and pitch
+
+    // Voice
+
+    // Dynamics, equalisation and space
     {"volume-boost", {"boost=3"}},
+
+    // Music analysis
 };
 // clang-format on
 
