@@ -1,8 +1,32 @@
 #include "bench/effect_case.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace sonavex::bench {
+namespace {
+
+class RepeatedClip final : public host::Source {
+public:
+    RepeatedClip(const host::Clip& clip, std::size_t repeats) : m_clip(clip), m_repeats(repeats) {}
+
+    const AudioFormat& Format() const override { return m_clip.Format(); }
+    std::size_t Frames() const override { return m_clip.Frames() * m_repeats; }
+    void Read(std::size_t first, std::span<uint8_t> block) override {
+        auto bytes = m_clip.Bytes().subspan(first % m_clip.Frames() * Format().nBlockAlign);
+        for (; !block.empty(); bytes = m_clip.Bytes()) {
+            const std::size_t count = std::min(bytes.size(), block.size());
+            std::copy_n(bytes.begin(), count, block.begin());
+            block = block.subspan(count);
+        }
+    }
+
+private:
+    const host::Clip& m_clip;
+    std::size_t m_repeats;
+};
+
+}  // namespace
 
 test::Sound Music(std::size_t frames) {
     return test::Music(frames);
@@ -30,12 +54,13 @@ PreparedCase::PreparedCase(const EffectCase& effectCase, double seconds)
         m_reference = test::ToClip(m_case.reference(test::Seconds(m_case.seconds)), m_case.bits);
 }
 
-double PreparedCase::Run() {
+double PreparedCase::Run(std::size_t repeats) {
+    RepeatedClip input(m_input, repeats);
     const host::Request request{.settings = m_case.settings,
                                 .reference = m_case.reference ? &m_reference : nullptr};
     host::DiscardingSink output;
     std::ostringstream report;
-    return host::Run(test::TheLibrary(), host::FindEffect(m_case.effect), request, m_input, output,
+    return host::Run(test::TheLibrary(), host::FindEffect(m_case.effect), request, input, output,
                      report)
         .busySeconds;
 }

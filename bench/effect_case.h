@@ -42,8 +42,9 @@ class PreparedCase {
 public:
     PreparedCase(const EffectCase& effectCase, double seconds);
 
-    /// Runs it once and returns the seconds spent inside the effect.
-    double Run();
+    /// Runs the effect on `repeats` copies of the audio in a row and returns the seconds spent
+    /// inside it.
+    double Run(std::size_t repeats = 1);
     const host::Clip& Input() const { return m_input; }
 
 private:

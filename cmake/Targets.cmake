@@ -1,3 +1,7 @@
+include(GNUInstallDirs)
+# A folder of their own, since the library finds its companions beside itself.
+set(SONAVEX_MODULE_FOLDER ${CMAKE_INSTALL_LIBDIR}/sonavex)
+
 # Every .cpp file below the current folder.
 function(sonavex_sources variable)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARGN}/*.cpp)
@@ -29,6 +33,7 @@ function(sonavex_add_companion name)
   target_link_libraries(${name} PRIVATE sonavex_dsp ${arg_LINKS})
   sonavex_limit_exports(${name} ${PROJECT_SOURCE_DIR}/cmake/companion_exports.map)
   add_dependencies(sonavex_modules ${name})
+  install(TARGETS ${name} LIBRARY DESTINATION ${SONAVEX_MODULE_FOLDER})
 endfunction()
 
 function(sonavex_limit_exports target script)

@@ -27,9 +27,8 @@ void EncodeSamples(SampleType type, std::span<const float> in, WritableByteSpan 
             if constexpr (Codec::kIsFloat) {
                 Codec::Store(out.data(), i, in[i]);
             } else {
-                constexpr auto kHigh = static_cast<int32_t>((1u << (Codec::kBits - 1)) - 1);
                 const float rounded = std::rint(in[i] * Codec::kFullScale);
-                Codec::Store(out.data(), i, TruncateSaturating(rounded, -kHigh - 1, kHigh));
+                Codec::Store(out.data(), i, TruncateSaturating(rounded, Codec::kMin, Codec::kMax));
             }
         }
     });

@@ -61,6 +61,9 @@ struct Pcm {
     static constexpr int kBits = 8 * kBytes;
     /// The magnitude of the most negative sample.
     static constexpr float kFullScale = kIsFloat ? 1.0f : static_cast<float>(1u << (kBits - 1));
+    /// The range of an integer sample.
+    static constexpr auto kMax = static_cast<int32_t>((1u << (kBits - 1)) - 1);
+    static constexpr int32_t kMin = -kMax - 1;
     using Value = std::conditional_t<kIsFloat, float, int32_t>;
 
     static Value Load(const uint8_t* stream, std::size_t index) {

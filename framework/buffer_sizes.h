@@ -9,6 +9,7 @@
 namespace sonavex {
 
 inline constexpr uint8_t kDefaultBufferFlags = 0x1F;
+inline constexpr uint8_t kStereoBufferFlags = 2;  ///< Of effects that are meant for stereo only.
 inline constexpr uint8_t kDefaultBufferFlags2 = 1;
 
 /// The bytes of `frames` frames, limited to the whole frames that a byte count can express.

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs the packages of packages.txt that are missing.
+# Installs the packages of packages.txt, and of any further lists given, that are missing.
 set -euo pipefail
 
 missing=()
 while read -r package; do
   [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
     missing+=("$package")
-done < <(grep -hvE '^(#|$)' "$(dirname "$0")/packages.txt")
+done < <(grep -hvE '^(#|$)' "$(dirname "$0")/packages.txt" "$@")
 ((${#missing[@]})) || exit 0
 
 as_root=()

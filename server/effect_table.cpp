@@ -9,26 +9,51 @@
 #include "effects/timepitch/pitch_shift_v2/fx_pitch_shift_v2.h"
 #include "effects/timepitch/tailor/fx_audio_tailor.h"
 #include "effects/timepitch/time_stretch_v2/time_stretch2_instance.h"
+#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
+#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
+#include "framework/builtin/generator/generator_adapters.h"
+#include "framework/builtin/modulation/chorus.h"
+#include "framework/builtin/modulation/flanger.h"
+#include "framework/builtin/modulation/phaser.h"
+#include "framework/builtin/noise_gate.h"
+#include "framework/builtin/ramp.h"
+#include "framework/builtin/reverse.h"
 #include "framework/fx_inst.h"
 
 namespace sonavex {
 namespace {
 
+/// Passes the id on to a class that serves several.
+template <typename T>
+std::unique_ptr<T> Construct(DSP_ID id) {
+    if constexpr (std::is_constructible_v<T, DSP_ID>) {
+        return std::make_unique<T>(id);
+    } else {
+        return std::make_unique<T>();
+    }
+}
+
 /// An effect with a class of its own.
 template <typename Effect>
 std::unique_ptr<IEffectInstance> Class(DSP_ID id) {
-    if constexpr (std::is_constructible_v<Effect, DSP_ID>) {
-        return std::make_unique<Effect>(id);
-    } else {
-        return std::make_unique<Effect>();
-    }
+    return Construct<Effect>(id);
 }
 
 /// An effect that the base class serves through an engine.
 template <EngineFactory kCreateEngine>
 std::unique_ptr<IEffectInstance> Engine(DSP_ID id) {
     return std::make_unique<CAFxInst>(id, kCreateEngine);
+}
+
+/// The same for an engine that is its own adapter.
+template <typename Adapter>
+std::unique_ptr<IEffectInstance> Engine(DSP_ID id) {
+    return std::make_unique<CAFxInst>(
+        id, [](DSP_ID engineId, CComLoader&) -> std::unique_ptr<EffectEngine> {
+            return Construct<Adapter>(engineId);
+        });
 }
 
 struct EffectRow {
@@ -38,6 +63,16 @@ struct EffectRow {
 
 constexpr EffectRow kEffects[] = {
     // Built in
+    {DSP_ID_SILENCE, Engine<CreateSilenceEngine>},
+    {DSP_ID_NOISE, Engine<CreateNoiseEngine>},
+    {DSP_ID_FADE, Engine<CreateFadeEngine>},
+    {DSP_ID_REVERSE, Engine<CReverse>},
+    {DSP_ID_PAN_RAMP, Engine<CRamp>},
+    {DSP_ID_GAIN_RAMP, Engine<CRamp>},
+    {DSP_ID_NOISE_GATE, Engine<CNoiseGate>},
+    {DSP_ID_CHORUS, Engine<CChorus>},
+    {DSP_ID_PHASER, Engine<CPhaser>},
+    {DSP_ID_FLANGER, Engine<CFlanger>},
     {DSP_ID_FORMAT_CONVERSION, Engine<CreateFormatConversionEngine>},
 
     // Served by companion modules
@@ -56,6 +91,8 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_TIME_STRETCH_V2, Class<TimeStretch2Instance>},
 
     // Voice
+    {DSP_ID_VOICE_CHANGER, Class<VoiceChanger>},
+    {DSP_ID_DIALOG_CONTOUR, Class<FxDialogContour>},
 
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, Class<FxVolumeBoost>},

@@ -39,7 +39,7 @@ void BareFftwDoubleInverse(benchmark::State& state) {
 template <typename Wrapper, bool kForward>
 void Wrapped(benchmark::State& state) {
     Wrapper transform(state.range());
-    std::vector<float> frame(state.range());
+    AlignedVector<float> frame(state.range());
     for ([[maybe_unused]] auto iteration : state)
         kForward ? transform.Forward(frame) : transform.Inverse(frame);
 }

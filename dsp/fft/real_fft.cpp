@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dsp/fft/bit_reverse.h"
+#include "platform/numeric/simd.h"
 
 namespace sonavex::realfft {
 namespace {
@@ -17,6 +18,23 @@ constexpr T kHalfRoot2 = std::numbers::sqrt2_v<T> / 2;
 
 /// Longer passes rotate an oscillator, which keeps the table small.
 constexpr int kLastTabulatedPass = 12;
+
+/// For each pass p from 3 on, cos(i pi / 2^p) over a quarter period. A table of its own for every
+/// pass, in place of strides through one, lets the passes vectorise.
+template <typename T>
+std::vector<T> PassCosines(int lastPass) {
+    std::vector<T> cosines;
+    for (int n = 8; n <= 1 << lastPass; n *= 2) {
+        for (int i = 0; i < n / 2; ++i)
+            cosines.push_back(static_cast<T>(std::cos(i * std::numbers::pi / n)));
+    }
+    return cosines;
+}
+
+/// Where the pass whose table has `entries` entries finds it.
+constexpr std::size_t TableStart(std::size_t entries) {
+    return entries - 4;
+}
 
 /// The first two radix-2 stages at once, reading in bit-reversed order.
 void ForwardPassOf4(const float* x, std::span<const uint32_t> bitReverse, float* d) {
@@ -51,15 +69,16 @@ void ForwardPassOf8(const float* __restrict s, float* __restrict d, std::size_t 
 /// Joins pairs of spectra of 2 * kDist values each.
 template <std::size_t kLength, std::size_t kDist>
 void ForwardGeneralPass(const float* __restrict s, float* __restrict d, const float* cosines) {
-    constexpr std::size_t kStep = kLength / 4 / kDist;
+    cosines += TableStart(kDist);
     for (const float* end = s + kLength; s != end; s += 4 * kDist, d += 4 * kDist) {
         d[0] = s[0] + s[2 * kDist];
         d[2 * kDist] = s[0] - s[2 * kDist];
         d[kDist] = s[kDist];
         d[3 * kDist] = s[3 * kDist];
+        SONAVEX_INDEPENDENT_ITERATIONS
         for (std::size_t i = 1; i < kDist; ++i) {
-            const float c = cosines[i * kStep];
-            const float sn = cosines[(kDist - i) * kStep];
+            const float c = cosines[i];
+            const float sn = cosines[kDist - i];
             const float re = s[2 * kDist + i] * c - s[3 * kDist + i] * sn;
             const float im = s[2 * kDist + i] * sn + s[3 * kDist + i] * c;
             d[i] = s[i] + re;
@@ -97,6 +116,7 @@ void SplitSpectrum(const T* re, T* even, std::ptrdiff_t n, Twiddle twiddle) {
     odd[0] = re[0] - im[0];
     even[half] = 2 * re[half];
     odd[half] = 2 * im[half];
+    SONAVEX_INDEPENDENT_ITERATIONS
     for (std::ptrdiff_t i = 1; i < half; ++i) {
         const auto [c, sn] = twiddle(i);
         even[i] = re[i] + im[-i];
@@ -111,8 +131,7 @@ void SplitSpectrum(const T* re, T* even, std::ptrdiff_t n, Twiddle twiddle) {
 }  // namespace
 
 template <int kBits>
-FixedRealFft<kBits>::FixedRealFft()
-    : m_work(kLength), m_bitReverse(kLength / 4), m_cosines(kLength / 4) {
+FixedRealFft<kBits>::FixedRealFft() : m_work(kLength), m_bitReverse(kLength / 4) {
     BuildBitReverseLut();
     BuildTrigoLut();
 }
@@ -125,10 +144,7 @@ void FixedRealFft<kBits>::BuildBitReverseLut() {
 
 template <int kBits>
 void FixedRealFft<kBits>::BuildTrigoLut() {
-    for (std::size_t i = 0; i < m_cosines.size(); ++i) {
-        m_cosines[i] =
-            static_cast<float>(std::cos(static_cast<double>(2 * i) * std::numbers::pi / kLength));
-    }
+    m_cosines = PassCosines<float>(kBits - 1);
 }
 
 template <int kBits>
@@ -160,10 +176,7 @@ RealFft<T>::RealFft(std::size_t length) : m_bits(std::countr_zero(length)) {
     m_work.resize(length);
     for (std::size_t i = 0; i < length; ++i)
         m_bitReverse.push_back(static_cast<uint32_t>(ReverseBits(i, m_bits)));
-    for (int pass = 3; pass <= std::min(m_bits - 1, kLastTabulatedPass); ++pass) {
-        const int n = 1 << pass;
-        for (int i = 0; i < n / 2; ++i) m_cosines.push_back(std::cos(i * std::numbers::pi / n));
-    }
+    m_cosines = PassCosines<T>(std::clamp(m_bits - 1, 0, kLastTabulatedPass));
 }
 
 template <typename T>
@@ -195,7 +208,7 @@ void RealFft<T>::RunGeneralPass(int pass, const T* source, T* destination) const
     for (std::size_t group = 0; group < get_length(); group += 2 * n) {
         if (pass <= kLastTabulatedPass) {
             SplitSpectrum(source + group, destination + group, n,
-                          [n, table = &m_cosines[n / 2 - 4]](std::ptrdiff_t i) {
+                          [n, table = &m_cosines[TableStart(n / 2)]](std::ptrdiff_t i) {
                               return std::pair(table[i], table[n / 2 - i]);
                           });
         } else {

@@ -30,7 +30,7 @@ private:
 
     std::vector<float> m_work;
     std::vector<uint32_t> m_bitReverse;
-    std::vector<float> m_cosines;  // a quarter period
+    std::vector<float> m_cosines;
 };
 
 /// The inverse transform of any power-of-two length. Built for double.
@@ -51,7 +51,7 @@ private:
 
     int m_bits;
     std::vector<uint32_t> m_bitReverse;
-    std::vector<T> m_cosines;  // per tabulated pass p, cos(i pi / 2^p) from index 2^(p-1) - 4
+    std::vector<T> m_cosines;
     std::vector<T> m_work;
 };
 

@@ -126,6 +126,24 @@ template <int kSign, bool kRotates = true>
     Store(x + 3 * q, Pair{odd[2], odd[3]});
 }
 
+/// The same for two neighbouring points, which fills the vectors better.
+template <int kSign>
+[[gnu::always_inline]] inline void TwoButterflies(float* x, std::ptrdiff_t q, Quad first,
+                                                  Quad second) {
+    const auto timesI = [](Quad z) {
+        return Quad{z[1], z[0], z[3], z[2]} * Quad{-kSign, kSign, -kSign, kSign};
+    };
+    const auto both = [=](int i) { return Quad{first[i], first[i], second[i], second[i]}; };
+    const Quad x0 = Load<Quad>(x), x1 = Load<Quad>(x + q);
+    const Quad x2 = Load<Quad>(x + 2 * q), x3 = Load<Quad>(x + 3 * q);
+    const Quad u = (x0 - x2) + timesI(x1 - x3);
+    const Quad v = (x0 - x2) - timesI(x1 - x3);
+    Store(x, x0 + x2);
+    Store(x + q, x1 + x3);
+    Store(x + 2 * q, u * both(0) + timesI(u) * both(1));
+    Store(x + 3 * q, v * both(2) - timesI(v) * both(3));
+}
+
 /// A whole transform of up to 16 points, unrolled, with its twiddles as constants.
 template <int kSign, int kPoints>
 [[gnu::always_inline]] inline void Kernel(float* x) {
@@ -199,26 +217,21 @@ private:
     void Stage(float* x, std::ptrdiff_t points) const {
         const std::ptrdiff_t q = points / 2;
         const std::ptrdiff_t octant = points / 8;
-        const auto butterflies = [x, q](std::ptrdiff_t k, Quad twiddle) {
-            Butterfly<kSign>(x + 2 * k, q, twiddle);
-            Butterfly<kSign>(x + q - 2 * k, q, Mirror(twiddle));
-        };
-        Butterfly<kSign, false>(x, q, kTwiddle0);
-        Butterfly<kSign>(x + 2 * octant, q, kTwiddle45);
-        if (points <= m_nw) {
-            const float* table = m_w + m_nw - points;
-            for (std::ptrdiff_t k = 1; k < octant; ++k) butterflies(k, Load<Quad>(table + 4 * k));
-            return;
-        }
         // The largest stage has only its even twiddles stored. One halfway between two others is
         // their sum times the half secant of the step.
-        const Quad halfSecants{m_w[2], m_w[2], m_w[3], m_w[3]};
-        Quad previous = kTwiddle0;
-        for (std::ptrdiff_t k = 2; k <= octant; k += 2) {
-            const Quad next = k < octant ? Load<Quad>(m_w + 2 * k) : kTwiddle45;
-            butterflies(k - 1, (previous + next) * halfSecants);
-            if (k < octant) butterflies(k, next);
-            previous = next;
+        const bool interpolates = points > m_nw;
+        const float* table = interpolates ? m_w : m_w + m_nw - points;
+        const std::ptrdiff_t stride = interpolates ? 2 : 4;
+        const Quad halfSecants{table[2], table[2], table[3], table[3]};
+
+        Quad even = kTwiddle0;
+        for (std::ptrdiff_t k = 0; k < octant; k += 2) {
+            const Quad next = k + 2 < octant ? Load<Quad>(table + stride * (k + 2)) : kTwiddle45;
+            const Quad odd =
+                interpolates ? (even + next) * halfSecants : Load<Quad>(table + 4 * (k + 1));
+            TwoButterflies<kSign>(x + 2 * k, q, even, odd);
+            TwoButterflies<kSign>(x + q - 2 * (k + 2), q, Mirror(next), Mirror(odd));
+            even = next;
         }
     }
 
@@ -281,17 +294,13 @@ template <int kSign>
 void SeparateRealSpectrum(int n, float* a, int nc, const float* c) {
     const int step = nc / (n / 4);
     for (int j = 2, at = step; j < n / 2; j += 2, at += step) {
-        const int k = n - j;
-        const float wr = 0.5f - c[nc - at];
-        const float wi = kSign * c[at];
-        const float xr = a[j] - a[k];
-        const float xi = a[j + 1] + a[k + 1];
-        const float yr = wr * xr - wi * xi;
-        const float yi = wr * xi + wi * xr;
-        a[j] -= yr;
-        a[j + 1] -= yi;
-        a[k] += yr;
-        a[k + 1] -= yi;
+        constexpr Pair kConjugate{1.0f, -1.0f};
+        const Pair low = Load<Pair>(a + j);
+        const Pair high = Load<Pair>(a + n - j) * kConjugate;
+        const Pair x = low - high;
+        const Pair y = x * (0.5f - c[nc - at]) + Pair{x[1], x[0]} * kConjugate * (-kSign * c[at]);
+        Store(a + j, low - y);
+        Store(a + n - j, (high + y) * kConjugate);
     }
 }
 

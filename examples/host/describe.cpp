@@ -49,13 +49,13 @@ void DescribeEffect(const Library& library, const EffectEntry& entry, std::ostre
     const std::vector<std::string_view> names = Split(entry.parameters);
     for (uint32_t index = 0; index < names.size(); ++index) {
         const bool isDriven = names[index].starts_with('.');
-        out << "  " << std::setw(kNameWidth) << names[index].substr(isDriven ? 1 : 0)
-            << DescribeValues(InfoOf(*effect, index)) << (isDriven ? " (handled by this host)" : "")
-            << '\n';
+        out << "  " << std::setw(4) << index << std::setw(kNameWidth)
+            << names[index].substr(isDriven ? 1 : 0) << DescribeValues(InfoOf(*effect, index))
+            << (isDriven ? " (handled by this host)" : "") << '\n';
     }
     for (const std::string_view option : Split(entry.options)) {
         const std::size_t equals = option.find('=');
-        out << "  " << std::setw(kNameWidth) << option.substr(0, equals)
+        out << "      " << std::setw(kNameWidth) << option.substr(0, equals)
             << option.substr(equals + 1) << '\n';
     }
 }

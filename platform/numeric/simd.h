@@ -7,3 +7,10 @@
 #else
 #define SONAVEX_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #endif
+
+/// Promises that no iteration of the following loop reads what another writes.
+#ifdef __clang__
+#define SONAVEX_INDEPENDENT_ITERATIONS
+#else
+#define SONAVEX_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
+#endif

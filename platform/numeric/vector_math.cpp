@@ -30,7 +30,7 @@ template <typename T, typename Rule>
 [[gnu::always_inline]] inline void Generate(std::span<T> out, Rule valueAt) {
     T* const values = out.data();
     const std::size_t count = out.size();
-#pragma GCC ivdep
+    SONAVEX_INDEPENDENT_ITERATIONS
     for (std::size_t i = 0; i < count; ++i) values[i] = valueAt(i);
 }
 

@@ -49,17 +49,19 @@ Curve Curve::ExtendedToEnds() const {
     return extended;
 }
 
+float HeightInView(const params::CurveView& view, double y) {
+    const double aboveLow = (y + 1.0) * 0.5 - view.low;
+    const bool isInView = aboveLow >= -kEdgeTolerance && aboveLow <= view.viewSpan + kEdgeTolerance;
+    return isInView ? static_cast<float>(aboveLow / view.viewSpan * view.height) : kOutOfView;
+}
+
 HRESULT RenderCurveView(const Spline& spline, const params::CurveView& view) {
     if (!HasExtent(view)) return E_INVALIDARG;
     if (!view.values) return E_POINTER;
     const BSplineRatioProvider provider(spline, view.count, 0.0f, view.start, view.span);
     for (int32_t i = 0; i < view.count; ++i) {
         const double y = provider.RatioAt(static_cast<double>(i) / view.count, true);
-        const double aboveLow = (y + 1.0) * 0.5 - view.low;
-        const bool isInView =
-            aboveLow >= -kEdgeTolerance && aboveLow <= view.viewSpan + kEdgeTolerance;
-        view.values[i] =
-            isInView ? static_cast<float>(aboveLow / view.viewSpan * view.height) : kOutOfView;
+        view.values[i] = HeightInView(view, y);
     }
     return S_OK;
 }

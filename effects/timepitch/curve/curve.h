@@ -38,6 +38,9 @@ struct Spline {
     Curve points;
 };
 
+/// Where a value of the curve shows in a view, or -1 when it lies outside.
+float HeightInView(const params::CurveView& view, double y);
+
 /// Fills `view.values`. E_INVALIDARG for a window without extent, E_POINTER for a missing array.
 HRESULT RenderCurveView(const Spline& spline, const params::CurveView& view);
 

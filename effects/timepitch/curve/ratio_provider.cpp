@@ -4,41 +4,17 @@
 #include <cmath>
 
 #include "effects/timepitch/common/semitones.h"
-#include "effects/timepitch/curve/b_spline.h"
+#include "effects/timepitch/curve/spline_function.h"
 
 namespace sonavex {
-namespace {
-
-constexpr int kBisections = 24;  // the precision of a float
-
-/// The first t at which a spline that never falls reaches `x`, or 1 when it does not pass there.
-float FindParameter(const CBSpline& spline, double x) {
-    const double first = spline.Evaluate(0.0f);
-    if (x <= first) return x == first ? 0.0f : 1.0f;
-    float below = 0.0f;
-    float above = 1.0f;
-    for (int i = 0; i < kBisections; ++i) {
-        const float middle = 0.5f * (below + above);
-        (spline.Evaluate(middle) < x ? below : above) = middle;
-    }
-    return above;
-}
-
-}  // namespace
 
 BSplineRatioProvider::BSplineRatioProvider(const Spline& spline, std::size_t entries,
                                            float rangeSemitones, double start, double span)
     : m_ratios(entries), m_values(entries), m_maxRatio(SemitonesToRatio(std::abs(rangeSemitones))) {
-    const std::size_t points = spline.points.Size();
-    const std::vector<float> knots = CBSpline::ClampedKnots(std::min(spline.order, points), points);
-    CBSpline splineX;
-    CBSpline splineY;
-    splineX.Set(knots, spline.points.x);
-    splineY.Set(knots, spline.points.y);
-
+    const SplineFunction function(spline);
     for (std::size_t i = 0; i < entries; ++i) {
         const double x = start + span * static_cast<double>(i) / static_cast<double>(entries);
-        m_values[i] = splineY.Evaluate(FindParameter(splineX, x));
+        m_values[i] = function.ValueAt(x);
         m_ratios[i] = SemitonesToRatio(-rangeSemitones * std::clamp(m_values[i], -1.0, 1.0));
     }
 }

@@ -5,6 +5,7 @@
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/timepitch.h"
+#include "driver/recipes/voice.h"
 
 namespace sonavex::host {
 namespace {
@@ -14,6 +15,26 @@ using namespace recipes;
 // clang-format off
 constexpr EffectEntry kEffects[] = {
     // Built in
+    {DSP_ID_SILENCE, "silence", "Makes silence in the input's format",
+     "duration", Generate, "", Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_NOISE, "noise", "Makes white, pink or random-walk noise in the input's format",
+     "duration type", Generate, "", Layout::kInterleaved},
+    {DSP_ID_FADE, "fade", "Fades between two levels",
+     "start end length", Ramp, "", Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_REVERSE, "reverse", "Plays backwards",
+     "", Reverse, "", Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_PAN_RAMP, "pan-ramp", "Moves the balance between left and right",
+     "start end length", Ramp, "", Layout::kInterleaved},
+    {DSP_ID_GAIN_RAMP, "gain-ramp", "Moves the gain between two values",
+     "start end length", Ramp, "", Layout::kInterleaved},
+    {DSP_ID_NOISE_GATE, "noise-gate", "Silences what stays below a threshold",
+     "threshold attack release hold preset", PassInWholeBlocks, "", Layout::kInterleaved},
+    {DSP_ID_CHORUS, "chorus", "Adds swept, delayed voices",
+     "voices delay voice-level rate depth lfo-offset preset dry wet", OnePass},
+    {DSP_ID_PHASER, "phaser", "Sweeps notches through the spectrum",
+     "stages mix rate phase depth feedback lfo-offset preset", OnePass},
+    {DSP_ID_FLANGER, "flanger", "Mixes in a short swept delay",
+     "delay depth feedback mix rate waveform stereo-phase lfo-offset preset", OnePass},
     {DSP_ID_FORMAT_CONVERSION, "convert", "Changes sample width, channel count and rate",
      ".output-format", ConvertFormat, "rate=HZ channels=1..8 bits=8|16|24|32|float",
      Layout::kInterleaved, Samples::kFilesOwn},
@@ -40,6 +61,12 @@ constexpr EffectEntry kEffects[] = {
      "preset=0..5 curve=X:Y,X:Y,..."},
 
     // Voice
+    {DSP_ID_VOICE_CHANGER, "voice-changer", "Changes the pitch and character of a voice",
+     "semitone-shift step fine-pitch semitones formant preset robot .last-process mono",
+     ChangeVoice},
+    {DSP_ID_DIALOG_CONTOUR, "dialog-contour", "Reshapes the intonation of speech",
+     ".selection .progress .points preset smoothing formant-follow .view offset .current-pitch",
+     ReshapeContour, "curve=X:Y,X:Y,..."},
 
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, "volume-boost", "Raises the level and clips at full scale",

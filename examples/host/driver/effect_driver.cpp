@@ -114,10 +114,11 @@ void EffectDriver::Stream(Source& source, Sink& sink, FrameRange range,
                           const std::function<void()>& beforeLastBlock) {
     const std::size_t first = std::min(range.first, source.Frames());
     const std::size_t total = std::min(range.count, source.Frames() - first);
-    const std::size_t blockFrames = m_blockFrames > 0 ? m_blockFrames : AdvertisedSizes().inFrames;
     if (total == 0 && beforeLastBlock) beforeLastBlock();
     m_ended = false;
     for (std::size_t done = 0; done < total && !m_ended;) {
+        const std::size_t blockFrames =
+            m_blockFrames > 0 ? m_blockFrames : AdvertisedSizes().inFrames;
         const std::size_t frames = std::min(blockFrames, total - done);
         const std::span<uint8_t> block = Room(m_input, frames * m_format.nBlockAlign);
         source.Read(first + done, block);

@@ -80,9 +80,9 @@ void Job::Analyse(Source& source, FrameRange range, const std::function<void()>&
     effect.Stream(source, nowhere, range, beforeLastBlock);
 }
 
-Outcome Run(const Library& library, const EffectEntry& entry, const Request& request, Source& input,
-            Sink& output, std::ostream& report) {
-    EffectDriver effect(library.CreateEffect(entry.id), entry.layout);
+Outcome Run(std::unique_ptr<IEffectInstance> instance, const EffectEntry& entry,
+            const Request& request, Source& input, Sink& output, std::ostream& report) {
+    EffectDriver effect(std::move(instance), entry.layout);
     effect.SetBlockFrames(request.blockFrames);
     effect.OnProgress(request.onProgress);
     effect.SetFormat(input.Format());

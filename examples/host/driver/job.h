@@ -81,8 +81,13 @@ struct Job {
     std::vector<uint8_t> record = {};
 };
 
-/// Creates the effect and runs its recipe.
-Outcome Run(const Library& library, const EffectEntry& entry, const Request& request, Source& input,
-            Sink& output, std::ostream& report);
+/// Runs the recipe on a new instance of the entry's effect.
+Outcome Run(std::unique_ptr<IEffectInstance> instance, const EffectEntry& entry,
+            const Request& request, Source& input, Sink& output, std::ostream& report);
+
+inline Outcome Run(const Library& library, const EffectEntry& entry, const Request& request,
+                   Source& input, Sink& output, std::ostream& report) {
+    return Run(library.CreateEffect(entry.id), entry, request, input, output, report);
+}
 
 }  // namespace sonavex::host

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "effects/timepitch/pitch_shift/pitch_shifter.h"
+#include "effects/timepitch/voice_changer/envelope_shifter.h"
+#include "effects/timepitch/voice_changer/robotiser.h"
+#include "effects/timepitch/voice_morpher/voice_morpher.h"
+
+namespace sonavex::voice {
+
+/// The voice changer's engines for one channel. A stage that is switched off keeps what it holds.
+class ChannelChain {
+public:
+    struct Stages {
+        bool semitoneShift;
+        bool morph;
+        bool robot;
+    };
+
+    explicit ChannelChain(uint32_t sampleRate);
+
+    /// Within CPitchShifter::kMaxStep either way.
+    void SetStep(int32_t step) { m_shifter.SetParam(step); }
+    void SetMorphSemitones(float semitones) { m_morpher.SetSemitones(semitones); }
+    /// 0 raises the morpher's formants, 1 lowers them and 0.5 is close to neutral.
+    void SetFormantAmount(float amount);
+
+    /// The most that any one engine gives for `frames` frames of input.
+    std::size_t LargestOutput(std::size_t frames) const;
+
+    /// Appends whatever the stages have finished, clipped at full scale.
+    void Process(std::span<const float> input, Stages stages, SampleQueue& output);
+    void Reset();
+
+private:
+    float m_nyquistHz;
+    CPitchShifter m_shifter;
+    CVoiceSpectralEngine m_envelopeShifter;
+    VoiceMorpher m_morpher;
+    CVoiceStage m_robotiser;
+    SampleQueue m_stageInput;
+    SampleQueue m_stageOutput;
+};
+
+}  // namespace sonavex::voice

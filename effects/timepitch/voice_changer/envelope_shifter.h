@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "dsp/sample_queue.h"
+#include "platform/numeric/real_transform.h"
+
+namespace sonavex::voice {
+
+/// Moves the spectral envelope of one channel up by a factor of three and leaves the pitch alone.
+/// Each frame keeps its level, but their overlap makes the stream about 5 dB louder.
+class CVoiceSpectralEngine {
+public:
+    explicit CVoiceSpectralEngine(uint32_t sampleRate);
+
+    /// An upper bound of the frames that the engine holds back, plus `extra`.
+    std::size_t GetDelay(std::size_t extra) const { return extra + 2 * m_window.size(); }
+
+    /// Appends one hop for each frame that the input so far completes.
+    void Process(std::span<const float> input, SampleQueue& output);
+    void Reset();
+
+private:
+    void ProcessFrame(std::span<const float> samples);
+    void MeasureCepstrum();
+    void MeasureEnvelope();
+    void MoveEnvelope();
+
+    std::vector<float> m_window;
+    std::size_t m_hop;
+    std::size_t m_shortestPeriod;
+    std::size_t m_lifterMargin;
+    numeric::RealTransform<float> m_transform;
+
+    SampleQueue m_input;
+    numeric::AlignedVector<float> m_frame;
+    numeric::AlignedVector<float> m_spectrum;
+    numeric::AlignedVector<float> m_logSpectrum;
+    numeric::AlignedVector<float> m_cepstrum;
+    std::vector<float> m_perBin;  ///< Log magnitudes, then gains.
+    std::vector<float> m_overlap;
+};
+
+}  // namespace sonavex::voice

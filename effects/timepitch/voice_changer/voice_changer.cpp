@@ -1,0 +1,221 @@
+#include "effects/timepitch/voice_changer/voice_changer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "effects/timepitch/common/semitones.h"
+#include "sonavex/params/voice_changer.h"
+
+namespace sonavex {
+namespace {
+
+using namespace params::voice_changer;
+
+constexpr double kHighestSemitones = 18.0;
+
+constexpr ParamSpec kParams[] = {
+    {111, ValueType::kBool, Display::kSwitch, Unit::kNone, 1, 0, {}, 0},
+    {112, ValueType::kInt32, Display::kRange, Unit::kSemitones, 6, -6, 1, 0},
+    {113, ValueType::kBool, Display::kSwitch, Unit::kNone, 1, 0, {}, 0},
+    {114, ValueType::kFloat, Display::kRange, Unit::kSemitones, kHighestSemitones, -18, 0.1, 0},
+    {115, ValueType::kFloat, Display::kRange, Unit::kNone, 1, 0, 0.1, 0},
+    {116, ValueType::kInt32, Display::kShortList, Unit::kNone, 3, 0, 1, 0},
+    {117, ValueType::kBool, Display::kSwitch, Unit::kNone, 1, 0, {}, 0},
+    {118, ValueType::kBool, Display::kPlain, Unit::kNone, 1, 0, {}, 0},
+    {119, ValueType::kBool, Display::kPlain, Unit::kNone, 1, 0, {}, 0},
+};
+
+constexpr float kPresetSemitones[] = {0.0f, -7.0f, 5.6f, 11.0f};
+constexpr float kNeutralFormants = 0.5f;
+constexpr float kSemitoneLimit = 24.0f;
+constexpr std::size_t kBlockFrames = 1024;
+
+float Usable(float semitones) {
+    return std::clamp(semitones, -kSemitoneLimit, kSemitoneLimit);
+}
+
+/// How far a stretcher at the highest pitch falls behind before it first gives a whole block.
+std::size_t MeasureStretcherLatency(uint32_t sampleRate) {
+    constexpr std::size_t kMaxBlocks = 1000;  // 192 kHz needs about 300
+    RealTimeStretcher stretcher(
+        sampleRate, 1, {.alignStart = false, .pitchScale = SemitonesToRatio(kHighestSemitones)});
+    std::size_t latency = 0;
+    for (std::size_t block = 0; block < kMaxBlocks; ++block) {
+        stretcher.ProcessSilence(kBlockFrames);
+        if (stretcher.Available() >= kBlockFrames) break;
+        latency += kBlockFrames - stretcher.Available();
+        stretcher.Drop(stretcher.Available());
+    }
+    return latency;
+}
+
+}  // namespace
+
+VoiceChanger::VoiceChanger()
+    : PlanarEffect(DSP_ID_VOICE_CHANGER, {.params = kParams, .takesInterleaved = true}),
+      m_formant_amount(kNeutralFormants) {}
+
+HRESULT VoiceChanger::SetInputType(const AudioFormat* format) {
+    const CAutoLock lock(m_lock);
+    m_last_process = false;
+    return PlanarEffect::SetInputType(format);
+}
+
+HRESULT VoiceChanger::CheckFormat(const AudioFormat& format) const {
+    return voice::VoiceMorpher::SupportsRate(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT VoiceChanger::Configure() {
+    m_chains.clear();
+    for (std::size_t c = 0; c < Channels(); ++c) m_chains.emplace_back(SampleRate());
+    SetStep(m_step);
+    SetMono(m_mono);
+    ApplyPitch();
+    m_formant_amount = kNeutralFormants;
+    m_workers.SetChannels(Channels());
+    m_output.SetChannels(Channels());
+    m_owed_frames = 0;
+    m_room_frames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
+                    MeasureStretcherLatency(SampleRate());
+    return S_OK;
+}
+
+PlanarEffect::BlockFrames VoiceChanger::PreferredBlock() const {
+    return {kBlockFrames, m_room_frames};
+}
+
+HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
+    if (!value) return E_POINTER;
+    const CAutoLock lock(m_lock);
+    if (!m_initialised) return E_FAIL;
+    switch (index) {
+        case kSemitoneShiftEnable: m_semitone_shift_on = ReadParam<bool>(value); return S_OK;
+        case kSemitoneStep: SetStep(ReadParam<int32_t>(value)); return S_OK;
+        case kFinePitchEnable: m_fine_pitch_on = ReadParam<bool>(value); return S_OK;
+        case kFineSemitones: return SetFineSemitones(ReadParam<float>(value));
+        case kFormantAmount: return SetFormantAmount(ReadParam<float>(value));
+        case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
+        case kRobotEnable: m_robot_on = ReadParam<bool>(value); return S_OK;
+        case kIsLastProcess: m_last_process = ReadParam<bool>(value); return S_OK;
+        case kMono: SetMono(ReadParam<bool>(value)); return S_OK;
+        default: return E_INVALIDARG;
+    }
+}
+
+HRESULT VoiceChanger::GetParam(uint32_t index, void* value) {
+    if (!value) return E_POINTER;
+    const CAutoLock lock(m_lock);
+    if (!m_initialised) return E_FAIL;
+    switch (index) {
+        case kSemitoneShiftEnable: return WriteParam<bool>(value, m_semitone_shift_on);
+        case kSemitoneStep: return WriteParam<int32_t>(value, m_step);
+        case kFinePitchEnable: return WriteParam<bool>(value, m_fine_pitch_on);
+        case kFineSemitones: return WriteParam<float>(value, m_fine_semitones);
+        case kFormantAmount: return WriteParam<float>(value, m_formant_amount);
+        case kVoicePreset: return WriteParam<int32_t>(value, m_preset);
+        case kRobotEnable: return WriteParam<bool>(value, m_robot_on);
+        case kIsLastProcess: return WriteParam<bool>(value, m_last_process);
+        case kMono: return WriteParam<bool>(value, m_mono);
+        default: return E_INVALIDARG;
+    }
+}
+
+void VoiceChanger::SetStep(int32_t step) {
+    if (step < -CPitchShifter::kMaxStep || step > CPitchShifter::kMaxStep) return;
+    m_step = step;
+    for (voice::ChannelChain& chain : m_chains) chain.SetStep(step);
+}
+
+HRESULT VoiceChanger::SetFineSemitones(float semitones) {
+    if (!std::isfinite(semitones)) return E_INVALIDARG;
+    m_fine_semitones = m_morph_semitones = semitones;
+    ApplyPitch();
+    return S_OK;
+}
+
+HRESULT VoiceChanger::SetFormantAmount(float amount) {
+    if (!std::isfinite(amount)) return E_INVALIDARG;
+    m_formant_amount = amount;
+    for (voice::ChannelChain& chain : m_chains)
+        chain.SetFormantAmount(std::clamp(amount, 0.0f, 1.0f));
+    return S_OK;
+}
+
+void VoiceChanger::SetPreset(int32_t preset) {
+    m_preset = preset;
+    if (preset == kNoPreset) return;
+    if (preset >= kLowVoice && preset <= kHighestVoice) m_fine_semitones = kPresetSemitones[preset];
+    m_morph_semitones = 0.0f;
+    ApplyPitch();
+}
+
+void VoiceChanger::SetMono(bool mono) {
+    const RealTimeStretcher::Options options{
+        .channelsTogether = true, .pitchScale = SemitonesToRatio(Usable(m_fine_semitones))};
+    m_stretcher = std::make_unique<RealTimeStretcher>(SampleRate(), mono ? 1 : Channels(), options);
+    m_mono = mono;
+}
+
+void VoiceChanger::ApplyPitch() {
+    m_stretcher->SetPitchScale(SemitonesToRatio(Usable(m_fine_semitones)));
+    for (voice::ChannelChain& chain : m_chains) chain.SetMorphSemitones(Usable(m_morph_semitones));
+}
+
+HRESULT VoiceChanger::Reset() {
+    const CAutoLock lock(m_lock);
+    for (voice::ChannelChain& chain : m_chains) chain.Reset();
+    if (m_stretcher) m_stretcher->Reset();
+    m_output.Clear();
+    m_owed_frames = 0;
+    m_last_process = false;
+    return S_OK;
+}
+
+HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
+    if (block.frames > 0) RunChains(block);
+    m_owed_frames += static_cast<int64_t>(block.frames);
+    // Channels fall out of step when some of them have sat out a stretch in mono.
+    AlignChannels(m_last_process ? static_cast<std::size_t>(std::max<int64_t>(m_owed_frames, 0))
+                                 : m_output[0].Size());
+    m_output.Deliver(block);
+    m_owed_frames -= static_cast<int64_t>(block.producedFrames);
+    return m_last_process && m_output.Frames() == 0 ? Reset() : S_OK;
+}
+
+void VoiceChanger::RunChains(const PlanarBlock& block) {
+    const bool stretched = UsesStretcher();
+    if (stretched) {
+        std::array<const float*, kMaxChannels> planes{};
+        for (std::size_t c = 0; c < block.channels; ++c) planes[c] = block.In(c).data();
+        m_stretcher->Process(planes, block.frames);
+    }
+
+    const voice::ChannelChain::Stages stages{m_semitone_shift_on, m_fine_pitch_on && !stretched,
+                                             m_robot_on};
+    const auto runChain = [&](std::size_t c) {
+        m_chains[c].Process(stretched ? m_stretcher->Output(c) : block.In(c), stages, m_output[c]);
+    };
+    if (m_mono) {
+        const std::size_t waiting = m_output[0].Size();
+        runChain(0);
+        for (std::size_t c = 1; c < block.channels; ++c)
+            m_output[c].Push(m_output[0].View().subspan(waiting));
+    } else if (stages.semitoneShift || stages.robot) {
+        m_workers.ForEachChannel(runChain);
+    } else {
+        for (std::size_t c = 0; c < block.channels; ++c) runChain(c);  // only clips
+    }
+    m_stretcher->Drop(m_stretcher->Available());
+}
+
+/// Cuts the waiting output of every channel to `frames`, or fills it up with silence.
+void VoiceChanger::AlignChannels(std::size_t frames) {
+    for (std::size_t c = 0; c < Channels(); ++c) {
+        SampleQueue& queue = m_output[c];
+        if (queue.Size() > frames) queue.DropBack(queue.Size() - frames);
+        queue.PushZeros(frames - queue.Size());
+    }
+}
+
+}  // namespace sonavex

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "effects/timepitch/common/real_time_stretcher.h"
+#include "effects/timepitch/voice_changer/channel_chain.h"
+#include "framework/channel_workers.h"
+#include "framework/output_queue.h"
+#include "framework/planar_effect.h"
+
+namespace sonavex {
+
+/// Turns a voice into another through three switched stages: semitone shift, fine pitch and robot.
+/// The fine pitch is the morpher's work, unless it is the only stage: then a stretcher does it for
+/// all channels together. A stream's last block is padded with silence to the length of its input.
+class VoiceChanger final : public PlanarEffect {
+public:
+    VoiceChanger();
+
+    HRESULT SetInputType(const AudioFormat* format) override;
+    HRESULT SetParam(uint32_t index, const void* value) override;
+    HRESULT GetParam(uint32_t index, void* value) override;
+    HRESULT Reset() override;
+
+private:
+    HRESULT CheckFormat(const AudioFormat& format) const override;
+    HRESULT Configure() override;
+    BlockFrames PreferredBlock() const override;
+    Output OutputKind() const override { return Output::kVariable; }
+    HRESULT ProcessBlock(PlanarBlock& block) override;
+
+    void SetStep(int32_t step);
+    HRESULT SetFineSemitones(float semitones);
+    HRESULT SetFormantAmount(float amount);
+    void SetPreset(int32_t preset);
+    void SetMono(bool mono);
+    void ApplyPitch();
+
+    bool UsesStretcher() const { return m_fine_pitch_on && !m_semitone_shift_on && !m_robot_on; }
+    void RunChains(const PlanarBlock& block);
+    void AlignChannels(std::size_t frames);
+
+    bool m_semitone_shift_on = false;
+    bool m_fine_pitch_on = false;
+    bool m_robot_on = false;
+    bool m_last_process = false;
+    bool m_mono = false;
+    int32_t m_step = 0;
+    int32_t m_preset = 0;
+    float m_formant_amount;
+    float m_fine_semitones = 0.0f;
+    float m_morph_semitones = 0.0f;  ///< The same, except that presets leave the morphers at 0.
+
+    std::unique_ptr<RealTimeStretcher> m_stretcher;
+    std::vector<voice::ChannelChain> m_chains;
+    ChannelWorkers m_workers;
+    OutputQueue m_output;
+    std::size_t m_room_frames = 0;
+    /// Frames taken from the host less those given to it; a shifted stream can run slightly ahead.
+    int64_t m_owed_frames = 0;
+};
+
+}  // namespace sonavex

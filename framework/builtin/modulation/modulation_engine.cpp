@@ -1,0 +1,97 @@
+#include "framework/builtin/modulation/modulation_engine.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "framework/buffer_sizes.h"
+
+namespace sonavex {
+namespace {
+
+constexpr std::size_t kBlendFrames = 20;
+// The fastest modulation needs a table entry, and the slowest takes ten seconds of them.
+constexpr uint32_t kMinSampleRate = 20;
+constexpr uint32_t kMaxSampleRate = 768000;
+
+}  // namespace
+
+HRESULT ModulationEngine::CheckFormat(const AudioFormat& format) const {
+    if (!IsFloatFormat(format)) return E_FAIL;
+    const bool usableRate =
+        format.nSamplesPerSec >= kMinSampleRate && format.nSamplesPerSec <= kMaxSampleRate;
+    return usableRate && IsWellFormed(format, UINT16_MAX) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT ModulationEngine::SetInputType(const AudioFormat& format) {
+    m_format = format;
+    const std::size_t modulated = format.nChannels - (IsLfe(3) ? 1 : 0);
+    m_planes.resize(modulated);
+    m_lastOut.assign(modulated, 0.0f);
+    AllocateChannels(modulated);
+    Rebuild();
+    Clear();
+    m_changed = true;
+    return S_OK;
+}
+
+HRESULT ModulationEngine::GetBufferInfo(BufferInfo& info) {
+    info.inBytes = info.outBytes =
+        static_cast<uint32_t>(std::min<uint64_t>(BytesPerSecond(m_format) / 10, INT32_MAX));
+    info.inAlign = info.outAlign = m_format.nBlockAlign;
+    return S_OK;
+}
+
+HRESULT ModulationEngine::GetParamInfo(uint32_t index, ParamInfo& info) const {
+    DescribeParam(Params(), index, info);
+    return S_OK;
+}
+
+HRESULT ModulationEngine::SetParam(uint32_t index, const void* value) {
+    if (TakeParam(index, value)) {
+        Rebuild();
+        m_changed = true;
+    }
+    return S_OK;
+}
+
+HRESULT ModulationEngine::Reset() {
+    std::ranges::fill(m_lastOut, 0.0f);
+    Clear();
+    return S_OK;
+}
+
+BlockResult ModulationEngine::ProcessPlanar(const uint8_t* const* in, std::size_t inBytes,
+                                            uint8_t* const* out, std::size_t roomBytes) {
+    if (roomBytes < inBytes) return BlockResult::Failure(E_INVALIDARG);
+    const std::size_t frames = inBytes / m_format.nBlockAlign;
+    if (frames == 0) return BlockResult::Produced(inBytes);
+
+    auto plane = m_planes.begin();
+    for (std::size_t c = 0; c < m_format.nChannels; ++c) {
+        if (IsLfe(c)) {
+            std::memmove(out[c], in[c], frames * sizeof(float));
+        } else {
+            *plane++ = {reinterpret_cast<const float*>(in[c]), reinterpret_cast<float*>(out[c])};
+        }
+    }
+    Render(m_planes, frames);
+    BlendWithPreviousBlock(frames);
+    return BlockResult::Produced(inBytes);
+}
+
+void ModulationEngine::BlendWithPreviousBlock(std::size_t frames) {
+    const std::size_t blended = m_changed ? std::min(frames, kBlendFrames) : 0;
+    for (std::size_t c = 0; c < m_planes.size(); ++c) {
+        float* const out = m_planes[c].out;
+        for (std::size_t t = 0; t < blended; ++t)
+            out[t] += (m_lastOut[c] - out[t]) * static_cast<float>(kBlendFrames - t) / kBlendFrames;
+        m_lastOut[c] = out[frames - 1];
+    }
+    m_changed = false;
+}
+
+std::size_t ModulationEngine::ToWholeFrames(float seconds) const {
+    return static_cast<std::size_t>(std::floor(ToFrames(seconds) + 0.5f));
+}
+
+}  // namespace sonavex

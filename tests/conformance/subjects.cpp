@@ -1,0 +1,70 @@
+#include "tests/conformance/subjects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sonavex::test {
+namespace {
+
+[[maybe_unused]] constexpr double kFollowsBlocks = INFINITY;
+constexpr double kOneStep = 1.01 / 32768;
+
+// clang-format off
+const Subject kSubjects[] = {
+    // Built in
+    {"silence"},
+    {.name = "noise", .settings = {"type=1"}, .isRepeatable = false},
+    {.name = "fade", .settings = {"end=20"}, .blockTolerance = kOneStep},
+    {"reverse"},
+    {"pan-ramp", {"start=-1", "end=0.5"}},
+    {"gain-ramp", {"start=20"}},
+    {"convert", {"channels=2"}},
+    {"noise-gate", {"preset=1"}},
+    {"chorus", {"preset=4"}},
+    {"phaser", {"preset=2"}},
+    {"flanger", {"preset=4"}},
+
+    // Served by companion modules
+
+    // Noise reduction
+
+    // Repair
+
+    // Model-based
+
+    // Time and pitch
+
+    // Voice
+
+    // Dynamics, equalisation and space
+    {"volume-boost", {"boost=3"}},
+
+    // Music analysis
+};
+// clang-format on
+
+std::string TestName(const testing::TestParamInfo<Subject>& info) {
+    std::string name = info.param.name;
+    std::ranges::replace(name, '-', '_');
+    return name;
+}
+
+}  // namespace
+
+std::span<const Subject> Subjects() {
+    return kSubjects;
+}
+
+Sound Programme(double seconds, uint32_t rate, std::size_t channels) {
+    const Sound music = Music(Seconds(seconds, rate), rate);
+    Sound sound{rate};
+    for (std::size_t c = 0; c < channels; ++c) {
+        sound.channels.push_back(
+            Mix(music[c % 2], WhiteNoise(0.01, music.Frames(), static_cast<uint32_t>(c))));
+    }
+    return sound;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryEffect, testing::ValuesIn(kSubjects), TestName);
+
+}  // namespace sonavex::test
