@@ -4,13 +4,12 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
 #include "effects/timepitch/pitch_bend/pitch_bender.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 #include "effects/timepitch/pitch_shift_v2/fx_pitch_shift_v2.h"
 #include "effects/timepitch/tailor/fx_audio_tailor.h"
 #include "effects/timepitch/time_stretch_v2/time_stretch2_instance.h"
-#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
-#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 #include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"

@@ -33,6 +33,11 @@ const Subject kSubjects[] = {
     // Model-based
 
     // Time and pitch
+    {"pitch-shift", {"step=3"}, 1.0, 0.05, kFollowsBlocks},
+    {"pitch-shift-v2", {"pitch=2.5"}},
+    {"time-stretch-v2", {"speed=2"}, 0.5, 0.0001},
+    {"tailor", {"tempo=2", "pitch=3"}, 0.5, 0.0001},
+    {"pitch-bend", {"curve=0:1", "range=12"}, 0.5, 0.0001},
 
     // Voice
 
