@@ -52,14 +52,16 @@ TEST(PitchShift, SplicesCleanlyInEverySampleFormatAtAnyRateAndBlockSize) {
     }
 }
 
-TEST(PitchShift, KeepsTimeOverAMinuteEvenAfterTheStepIsRepeated) {
+TEST(PitchShift, KeepsTimeOverAMinuteInAnyBlocksEvenAfterTheStepIsRepeated) {
     constexpr uint32_t kLowRate = 8000;  // where a rounded hop is furthest off
+    const Sound minute = Mono(Sine(200, 0.5, 60 * kLowRate, kLowRate), kLowRate);
     auto effect = Open(DSP_ID_PITCH_SHIFT, FloatFormat(kLowRate, 1));
-    effect.Set<int32_t>(kStep, 6);
-    Stream(effect, Mono(Signal(1000), kLowRate));
-    effect.Set<int32_t>(kStep, 6);
-    const Sound out = Stream(effect, Mono(Sine(200, 0.5, 60 * kLowRate, kLowRate), kLowRate));
-    EXPECT_NEAR(out.Frames(), 60 * kLowRate, Seconds(0.04, kLowRate));
+    for (const std::size_t blockFrames : {256, 8000, 480'000}) {
+        effect.Set<int32_t>(kStep, 6);
+        effect.SetBlockFrames(blockFrames);
+        EXPECT_NEAR(Stream(effect, minute).Frames(), minute.Frames(), Seconds(0.04, kLowRate))
+            << blockFrames;
+    }
 }
 
 TEST(PitchShift, CarriesItsStepIntoANewFormat) {
