@@ -5,6 +5,8 @@
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/voice.h"
+#include "driver/recipes/neural.h"
+#include "sonavex/params/de_reverb.h"
 
 namespace sonavex::host {
 namespace {
@@ -45,6 +47,17 @@ constexpr EffectEntry kEffects[] = {
     // Repair
 
     // Model-based
+    {DSP_ID_DEWIND, "de-wind", "Removes wind rumble below a cutoff",
+     "strength residual-level cutoff preset preview", PassAndDrain},
+    {DSP_ID_MUSIC_BALANCE, "music-balance", "Sets the levels of vocals and accompaniment",
+     "vocals accompaniment", BalanceMusic},
+    {DSP_ID_DEREVERB, "de-reverb", "Reduces reverberation",
+     "strength residual-level preset .last-block preview",
+     PassWithLastBlock<params::de_reverb::kLastBlock>},
+    {DSP_ID_DENOISE_GENERAL, "denoise-general", "Removes background noise without a profile",
+     "strength residual-level preset preview", PassAndDrain},
+    {DSP_ID_SPECTRAL_RECOVERY, "spectral-recovery", "Rebuilds a missing high band",
+     "cutoff crossfade restored-level preset preview .learn", RecoverSpectrum},
 
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, "pitch-shift", "Shifts the pitch by whole semitones, cheaply",
