@@ -63,11 +63,18 @@ void DenoiseGeneral2::RunModel(const neural::SpectrumTable& block) {
     RepairPlane(kImaginary, block);
 }
 
+/// Fills gaps from their neighbours. What that cannot mend becomes the unprocessed value, but only
+/// afterwards, or it would be smeared over the rest of the gap.
 void DenoiseGeneral2::RepairPlane(Part part, const neural::SpectrumTable& block) {
     for (std::size_t frame = 0; frame < block.Rows(); ++frame) {
         const std::span<float> row = ModelRow(part, frame);
         for (std::size_t k = 0; k < row.size(); ++k) {
             if (std::isnan(row[k])) row[k] = MeanOfNeighbours(part, frame, k);
+        }
+    }
+    for (std::size_t frame = 0; frame < block.Rows(); ++frame) {
+        const std::span<float> row = ModelRow(part, frame);
+        for (std::size_t k = 0; k < row.size(); ++k) {
             if (!std::isfinite(row[k])) row[k] = block[frame][2 * k + part];
         }
     }
