@@ -4,14 +4,14 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
-#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
-#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
-#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
 #include "effects/neural/denoise_general/fx_denoise_general.h"
 #include "effects/neural/music_balance/fx_music_balance.h"
 #include "effects/neural/spectral_recovery/fx_spectral_recovery.h"
+#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
+#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"

@@ -4,8 +4,8 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
-#include "driver/recipes/voice.h"
 #include "driver/recipes/neural.h"
+#include "driver/recipes/voice.h"
 #include "sonavex/params/de_reverb.h"
 
 namespace sonavex::host {
