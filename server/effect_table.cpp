@@ -7,6 +7,11 @@
 #include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 #include "effects/timepitch/voice_changer/voice_changer.h"
+#include "effects/restoration/declick/analyzer_module.h"
+#include "effects/restoration/declick_ar/fx_de_click.h"
+#include "effects/restoration/declip/fx_de_clip.h"
+#include "effects/restoration/dehum/fx_de_hum.h"
+#include "effects/restoration/deplosive/fx_de_plosive.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"
@@ -75,6 +80,11 @@ constexpr EffectRow kEffects[] = {
     // Noise reduction
 
     // Repair
+    {DSP_ID_DECLICKV2, Engine<CreateDeClickEngine>},
+    {DSP_ID_DEHUM, Class<FxDeHum>},
+    {DSP_ID_DECLIP, Class<FxDeClip>},
+    {DSP_ID_DEPLOSIVE, Class<FxDePlosive>},
+    {DSP_ID_DECLICK_AR, Class<FxDeClick>},
 
     // Model-based
 
