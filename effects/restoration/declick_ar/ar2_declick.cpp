@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t kHopsHeldPerPass = 3;
 constexpr float kWindowOverlapSum = 4 * 0.54f;
 
-/// Below this order a frame is repaired in less time than a thread needs to wake.
-constexpr std::size_t kLowestOrderToFork = 150;
+/// Below this order, waking the helpers costs about as much as they save.
+constexpr std::size_t kLowestOrderToFork = 300;
 
 }  // namespace
 

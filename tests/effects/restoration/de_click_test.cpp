@@ -33,7 +33,7 @@ TEST(DeClick, LowersClicksOnAToneWithAnyChannelCount) {
 TEST(DeClick, KeepsEveryWidthAndEveryFrame) {
     const Sound in = Stereo(Sine(20, 0.5, 3011), Sine(30, 0.5, 3011));
     for (const uint32_t bits : {8u, 16u, 24u, 32u, kFloatSamples}) {
-        for (const std::size_t blockFrames : {1, 50, 1000}) {
+        for (const std::size_t blockFrames : {1, 31, 1000}) {
             SCOPED_TRACE(testing::Message() << bits << " bits in blocks of " << blockFrames);
             const Sound out = RunRecipe("de-click", in, {.blockFrames = blockFrames}, bits).sound;
             // The filters differ in their gain by a tenth, and are up to 16 samples late.
