@@ -4,14 +4,14 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
-#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
-#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
-#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "effects/restoration/declick/analyzer_module.h"
 #include "effects/restoration/declick_ar/fx_de_click.h"
 #include "effects/restoration/declip/fx_de_clip.h"
 #include "effects/restoration/dehum/fx_de_hum.h"
 #include "effects/restoration/deplosive/fx_de_plosive.h"
+#include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
+#include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"

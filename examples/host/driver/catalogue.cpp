@@ -4,8 +4,8 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
-#include "driver/recipes/voice.h"
 #include "driver/recipes/repair.h"
+#include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 
 namespace sonavex::host {
