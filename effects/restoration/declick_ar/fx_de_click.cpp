@@ -13,8 +13,9 @@ namespace {
 using namespace declick_ar;
 using namespace params::de_click_ar;
 
-/// For all channels together. Each thread has a few megabytes of work space.
-constexpr std::size_t kMaxThreads = 8;
+/// For all channels together, unless there are more channels. On speech, the work space of each
+/// thread grows to about ten megabytes.
+constexpr std::size_t kMaxThreads = 4;
 /// Shorter blocks seldom complete a hop, and are not worth waking the workers for.
 constexpr std::size_t kFewestFramesToFork = 256;
 
