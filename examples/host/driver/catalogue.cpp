@@ -7,6 +7,9 @@
 #include "driver/recipes/neural.h"
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_reverb.h"
+#include "driver/recipes/repair.h"
+#include "driver/recipes/voice.h"
+#include "sonavex/params/de_plosive.h"
 
 namespace sonavex::host {
 namespace {
@@ -45,6 +48,17 @@ constexpr EffectEntry kEffects[] = {
     // Noise reduction
 
     // Repair
+    {DSP_ID_DECLICKV2, "de-click", "Patches clicks quickly and limits the bandwidth",
+     "sensitivity", PassAndDrain, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_DEHUM, "de-hum", "Removes mains hum; mode=1 finds its frequency first",
+     "frequency harmonics slope mode level width preset", DeHum},
+    {DSP_ID_DECLIP, "de-clip", "Rebuilds clipped peaks",
+     ".mode threshold level .flush", DeClip},
+    {DSP_ID_DEPLOSIVE, "de-plosive", "Softens the pops of p and b",
+     ".last-block cutoff sensitivity strength preset",
+     PassWithLastBlock<params::de_plosive::kLastBlock>},
+    {DSP_ID_DECLICK_AR, "de-click-ar", "Removes clicks by autoregressive interpolation",
+     "threshold merge-distance click-length preset link", DeClickAr},
 
     // Model-based
     {DSP_ID_DEWIND, "de-wind", "Removes wind rumble below a cutoff",
