@@ -31,6 +31,11 @@ const Subject kSubjects[] = {
     // Repair
 
     // Model-based
+    {.name = "de-wind", .needs = {"KvSonavexEx.dll"}},
+    {.name = "music-balance", .settings = {"vocals=-6"}, .needs = {"KvSonavexEx.dll"}},
+    {.name = "de-reverb", .needs = {"KvSonavexEx.dll"}},
+    {.name = "denoise-general", .needs = {"KvSonavexEx.dll"}},
+    {.name = "spectral-recovery", .needs = {"KvSonavexEx.dll"}},
 
     // Time and pitch
     {"pitch-shift", {"step=3"}, 1.0, 0.05, kFollowsBlocks},
