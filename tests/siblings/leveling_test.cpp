@@ -132,6 +132,19 @@ TEST(VolumeLeveler, PassesCanBeRepeatedInBlocksOfAnySize) {
     EXPECT_EQ(play(), in[0]);
 }
 
+TEST(VolumeLeveler, AChannelMaskThatDoesNotFitIsIgnored) {
+    using namespace params::volume_leveler;
+    const Sound in = Terraces({-24, -12}, 1.0, 3);
+    AudioFormat format = FloatFormat(kLowRate, 3);
+    format.dwChannelMask = 0x3F;
+    auto effect = Open(DSP_ID_VOLUME_LEVELER, format, kInterleaved);
+    Stream(effect, in);
+    effect.Reset();
+    effect.Set<uint32_t>(kPass, kApply);
+    effect.Set<float>(kAmount, -1.0f);
+    EXPECT_EQ(Stream(effect, in), Apply("volume-leveler", in, {"amount=-1"}));
+}
+
 TEST(VolumeLeveler, AdvertisesRoomOnlyWhileApplying) {
     using namespace params::volume_leveler;
     auto effect = Open(DSP_ID_VOLUME_LEVELER, PcmFormat(kRate, 2, 16));

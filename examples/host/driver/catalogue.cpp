@@ -11,6 +11,7 @@
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 #include "driver/recipes/hosted.h"
+#include "driver/recipes/voice.h"
 
 namespace sonavex::host {
 namespace {
