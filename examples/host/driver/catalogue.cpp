@@ -4,14 +4,12 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/hosted.h"
 #include "driver/recipes/neural.h"
-#include "driver/recipes/voice.h"
-#include "sonavex/params/de_reverb.h"
 #include "driver/recipes/repair.h"
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
-#include "driver/recipes/hosted.h"
-#include "driver/recipes/voice.h"
+#include "sonavex/params/de_reverb.h"
 
 namespace sonavex::host {
 namespace {
