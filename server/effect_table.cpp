@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "effects/dynamics/leveler/fx_leveler.h"
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
@@ -30,6 +31,7 @@
 #include "framework/builtin/ramp.h"
 #include "framework/builtin/reverse.h"
 #include "framework/fx_inst.h"
+#include "framework/hosted/engines.h"
 
 namespace sonavex {
 namespace {
@@ -85,6 +87,17 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_FORMAT_CONVERSION, Engine<CreateFormatConversionEngine>},
 
     // Served by companion modules
+    {DSP_ID_EQUALISER, Engine<CreateEqualiserEngine>},
+    {DSP_ID_ROOM_REVERB, Engine<CreateRoomReverbEngine>},
+    {DSP_ID_TELEPHONE_VOICE, Engine<CreateVoiceCurveEngine>},
+    {DSP_ID_RADIO_VOICE, Engine<CreateVoiceCurveEngine>},
+    {DSP_ID_TIME_STRETCH, Engine<CreateTimeStretchEngine>},
+    {DSP_ID_VOICE_REMOVAL, Engine<CreateVoiceRemovalEngine>},
+    {DSP_ID_VOLUME_LEVELER, Engine<CreateVolumeLevelerEngine>},
+    {DSP_ID_UPMIX, Engine<CreateUpmixEngine>},
+    {DSP_ID_LOUDNESS_NORMALISATION, Engine<CreateLoudnessNormalisationEngine>},
+    {DSP_ID_EQ_ECHO, Engine<CreateEqEchoEngine>},
+    {DSP_ID_LEVELER, Class<FxLeveler>},
 
     // Noise reduction
 
