@@ -21,6 +21,9 @@
 #include "effects/timepitch/tailor/fx_audio_tailor.h"
 #include "effects/timepitch/time_stretch_v2/time_stretch2_instance.h"
 #include "effects/timepitch/voice_changer/voice_changer.h"
+#include "effects/restoration/de_hiss/kv_de_hiss.h"
+#include "effects/restoration/de_noise/fx_de_noise.h"
+#include "effects/restoration/noise_reduction/noise_reduction_adapter.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
 #include "framework/builtin/modulation/chorus.h"
@@ -87,6 +90,9 @@ constexpr EffectRow kEffects[] = {
     // Served by companion modules
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, Engine<CreateNoiseReductionEngine>},
+    {DSP_ID_DEHISS, Class<dehiss::KvDeHiss>},
+    {DSP_ID_DENOISE, Class<FxDeNoise>},
 
     // Repair
     {DSP_ID_DECLICKV2, Engine<CreateDeClickEngine>},

@@ -10,6 +10,7 @@
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 #include "sonavex/params/de_reverb.h"
+#include "driver/recipes/noise.h"
 
 namespace sonavex::host {
 namespace {
@@ -46,6 +47,13 @@ constexpr EffectEntry kEffects[] = {
     // Served by companion modules
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, "noise-reduction", "Finds and reduces steady noise by itself",
+     "strength mode", OnePass, {}, Layout::kInterleaved},
+    {DSP_ID_DEHISS, "de-hiss", "Removes hiss below a preset or learned floor",
+     "mode estimator low-frequency high-frequency hold smoothing knee reduction floor-offset "
+     ".end-of-stream .profile .bin-count preset", DeHiss, "learn=START:END"},
+    {DSP_ID_DENOISE, "de-noise", "Subtracts a learned noise spectrum",
+     ".last-block mode .profile-size .profile strength floor", DeNoise, "learn=START:END"},
 
     // Repair
     {DSP_ID_DECLICKV2, "de-click", "Patches clicks quickly and limits the bandwidth",
