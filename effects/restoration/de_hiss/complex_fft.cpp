@@ -17,7 +17,7 @@ namespace {
                                          const float* cosines, const float* sines,
                                          std::size_t length) {
     for (std::size_t group = 0; group < points; group += 2 * length) {
-#pragma GCC ivdep
+        SONAVEX_INDEPENDENT_ITERATIONS
         for (std::size_t j = 0; j < length; ++j) {
             const std::size_t low = group + j;
             const std::size_t high = low + length;

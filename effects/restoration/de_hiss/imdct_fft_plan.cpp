@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/numeric/simd.h"
+
 namespace sonavex::dehiss {
 namespace {
 
@@ -48,7 +50,7 @@ template <std::size_t kRadix>
 void Pass(std::size_t length, std::size_t transforms, const Complex* __restrict in,
           Complex* __restrict out, const Complex* __restrict twiddles) {
     for (std::size_t k = 0; k < transforms; ++k) {
-#pragma GCC ivdep
+        SONAVEX_INDEPENDENT_ITERATIONS
         for (std::size_t i = 0; i < length; ++i) {
             Points<kRadix> x;
             for (std::size_t j = 0; j < kRadix; ++j) x[j] = in[(k * kRadix + j) * length + i];

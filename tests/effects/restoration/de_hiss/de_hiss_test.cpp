@@ -80,6 +80,7 @@ TEST(DeHiss, LearnsOneFlatFloorHoweverManyPassagesItGets) {
 
     // With a falling spectrum, the floor shows whether later passages are judged in the same band.
     for (std::size_t i = 1; i < noise.size(); ++i) noise[i] += 0.8f * noise[i - 1];
+    effect = OpenDeHiss();
     effect.Set<uint32_t>(kMode, kLearn);
     WholeStream(effect, noise);
     const float levelDb = HissProfile(effect)[0];
