@@ -27,6 +27,9 @@ const Subject kSubjects[] = {
     // Served by companion modules
 
     // Noise reduction
+    {.name = "noise-reduction", .settings = {"strength=0.1"}, .slackSeconds = 0.09},
+    {"de-hiss", {"learn=0:0.5", "floor-offset=-20"}},
+    {"de-noise", {"learn=0:0.5"}},
 
     // Repair
 

@@ -32,6 +32,7 @@ float NeighbourDifference(const FrameTriple& frames, std::size_t bin) {
     return (frames.previous[bin] - frames.next[bin]) / 2;
 }
 
+/// Signed so that a constant has its power in bin 0, where the model is calibrated.
 float EstimateMdst(const FrameTriple& frames, std::size_t bin) {
     const std::size_t last = frames.current.size() - 1;
     const auto bins = static_cast<float>(last + 1);
