@@ -5,12 +5,12 @@
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/neural.h"
+#include "driver/recipes/noise.h"
 #include "driver/recipes/repair.h"
 #include "driver/recipes/timepitch.h"
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 #include "sonavex/params/de_reverb.h"
-#include "driver/recipes/noise.h"
 
 namespace sonavex::host {
 namespace {
