@@ -10,11 +10,14 @@
 #include "effects/neural/denoise_general/fx_denoise_general.h"
 #include "effects/neural/music_balance/fx_music_balance.h"
 #include "effects/neural/spectral_recovery/fx_spectral_recovery.h"
+#include "effects/restoration/de_hiss/kv_de_hiss.h"
+#include "effects/restoration/de_noise/fx_de_noise.h"
 #include "effects/restoration/declick/analyzer_module.h"
 #include "effects/restoration/declick_ar/fx_de_click.h"
 #include "effects/restoration/declip/fx_de_clip.h"
 #include "effects/restoration/dehum/fx_de_hum.h"
 #include "effects/restoration/deplosive/fx_de_plosive.h"
+#include "effects/restoration/noise_reduction/noise_reduction_adapter.h"
 #include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
 #include "effects/timepitch/pitch_bend/pitch_bender.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
@@ -100,6 +103,9 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_LEVELER, Class<FxLeveler>},
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, Engine<CreateNoiseReductionEngine>},
+    {DSP_ID_DEHISS, Class<dehiss::KvDeHiss>},
+    {DSP_ID_DENOISE, Class<FxDeNoise>},
 
     // Repair
     {DSP_ID_DECLICKV2, Engine<CreateDeClickEngine>},

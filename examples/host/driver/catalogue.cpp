@@ -6,6 +6,7 @@
 #include "driver/recipes/common.h"
 #include "driver/recipes/hosted.h"
 #include "driver/recipes/neural.h"
+#include "driver/recipes/noise.h"
 #include "driver/recipes/repair.h"
 #include "driver/recipes/timepitch.h"
 #include "driver/recipes/voice.h"
@@ -70,6 +71,13 @@ constexpr EffectEntry kEffects[] = {
      ".pass target range", LevelLoudness},
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, "noise-reduction", "Finds and reduces steady noise by itself",
+     "strength mode", OnePass, {}, Layout::kInterleaved},
+    {DSP_ID_DEHISS, "de-hiss", "Removes hiss below a preset or learned floor",
+     "mode estimator low-frequency high-frequency hold smoothing knee reduction floor-offset "
+     ".end-of-stream .profile .bin-count preset", DeHiss, "learn=START:END"},
+    {DSP_ID_DENOISE, "de-noise", "Subtracts a learned noise spectrum",
+     ".last-block mode .profile-size .profile strength floor", DeNoise, "learn=START:END"},
 
     // Repair
     {DSP_ID_DECLICKV2, "de-click", "Patches clicks quickly and limits the bandwidth",
