@@ -77,12 +77,11 @@ HRESULT PlanarEffect::ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* o
     const Output output = OutputKind();
     m_inputPlanes.Reserve(inBytes / frameBytes);
     m_inputPlanes.DeinterleaveToFloat(in, Channels(), 32, inBytes / frameBytes);
-    if (output == Output::kNone)
-        return ProcessPlanar(m_inputPlanes.Planes(), inBytes, nullptr, outBytes);
+    uint8_t* const* inPlanes = in ? m_inputPlanes.Planes() : nullptr;  // may mean the end
+    if (output == Output::kNone) return ProcessPlanar(inPlanes, inBytes, nullptr, outBytes);
 
     m_outputPlanes.Reserve((output == Output::kSameLength ? inBytes : *outBytes) / frameBytes);
-    const HRESULT result =
-        ProcessPlanar(m_inputPlanes.Planes(), inBytes, m_outputPlanes.Planes(), outBytes);
+    const HRESULT result = ProcessPlanar(inPlanes, inBytes, m_outputPlanes.Planes(), outBytes);
     if (Succeeded(result)) m_outputPlanes.Interleave(Channels(), 32, *outBytes / frameBytes, out);
     return result;
 }
