@@ -4,6 +4,13 @@
 #include <type_traits>
 
 #include "effects/dynamics/leveler/fx_leveler.h"
+#include "effects/dynamics/ambiance_match/fx_ambiance_match.h"
+#include "effects/dynamics/compressor/advanced_drc.h"
+#include "effects/dynamics/delay/fx_delay.h"
+#include "effects/dynamics/ducking/audio_ducking.h"
+#include "effects/dynamics/eq_match/eq_match.h"
+#include "effects/dynamics/reverb/reverb_v2.h"
+#include "effects/dynamics/stereo_expander/fx_stereo_expander.h"
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
@@ -134,6 +141,13 @@ constexpr EffectRow kEffects[] = {
 
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, Class<FxVolumeBoost>},
+    {DSP_ID_DELAY, Class<FxDelay>},
+    {DSP_ID_COMPRESSOR, Class<AdvancedDRC>},
+    {DSP_ID_STEREO_EXPANDER, Class<FxStereoExpander>},
+    {DSP_ID_AMBIANCE_MATCH, Class<FxAmbianceMatch>},
+    {DSP_ID_DUCKING, Class<AudioDucking>},
+    {DSP_ID_REVERB, Class<reverbv2::Reverbv2>},
+    {DSP_ID_EQ_MATCH, Class<EQMatch>},
 
     // Music analysis
 };

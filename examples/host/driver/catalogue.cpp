@@ -12,6 +12,7 @@
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 #include "sonavex/params/de_reverb.h"
+#include "driver/recipes/dynamics.h"
 
 namespace sonavex::host {
 namespace {
@@ -129,6 +130,23 @@ constexpr EffectEntry kEffects[] = {
     // Dynamics, equalisation and space
     {DSP_ID_VOLUME_BOOST, "volume-boost", "Raises the level and clips at full scale",
      "boost", OnePass},
+    {DSP_ID_DELAY, "delay", "Adds echoes with feedback",
+     "time dry delayed feedback position", OnePass},
+    {DSP_ID_COMPRESSOR, "compressor", "Limits, compresses and expands the dynamic range",
+     "limiter-threshold limiter-ratio limiter-attack limiter-release "
+     "threshold ratio attack release "
+     "expander-threshold expander-ratio expander-attack expander-release output-gain", OnePass},
+    {DSP_ID_STEREO_EXPANDER, "stereo-expander", "Widens, narrows or rotates the stereo image",
+     "width pan preset", OnePass},
+    {DSP_ID_AMBIANCE_MATCH, "ambience-match", "Fills gaps with the tone of a learnt room",
+     ".last-block mode .profile .profile-size gain .learn-length memory-budget .temp-folder",
+     MatchAmbience, "learn=START:END temp-folder=PATH"},
+    {DSP_ID_DUCKING, "ducking", "Finds the stretches under which to lower another track",
+     "start-time sensitivity .segment-count .segments", FindDuckingSegments},
+    {DSP_ID_REVERB, "reverb", "Adds the reverberation of a room",
+     "reverberance room-scale wet preset pre-delay hf-damping stereo-depth dry", OnePass},
+    {DSP_ID_EQ_MATCH, "eq-match", "Gives a recording the tonal balance of a reference",
+     ".mode .reference-spectrum .target-spectrum .learnt-spectrum strength", MatchEqualisation},
 
     // Music analysis
 };
