@@ -62,6 +62,13 @@ const Subject kSubjects[] = {
 
     // Dynamics, equalisation and space
     {"volume-boost", {"boost=3"}},
+    {"delay", {"time=40"}},
+    {"compressor", {"threshold=-30", "ratio=4"}},
+    {"stereo-expander", {"width=200", "pan=30"}},
+    {"ambience-match"},
+    {"ducking", {"sensitivity=40"}, 0.0},
+    {"reverb"},
+    {"eq-match"},
 
     // Music analysis
 };

@@ -106,17 +106,20 @@ void AdvancedDRC::UpdateCoefficients() {
     const auto amplitude = [](float db) { return static_cast<float>(DbToGain<double>(db)); };
     const auto power = [](float db) { return static_cast<float>(DbToPower<double>(db)); };
 
+    // The slope of a gain is that of the level less one, and half of that over a mean square.
+    const float limiterSlope = 1.0f / m_settings[kLimiterRatio] - 1.0f;
+    const float compressorSlope = 1.0f / m_settings[kCompressorRatio] - 1.0f;
+    const float expanderSlope = m_settings[kExpanderRatio] - 1.0f;
+    // The limiter takes over at the gain that the compressor has reached there.
     const float limiterDb = m_settings[kLimiterThreshold];
-    const float compressorDb = m_settings[kCompressorThreshold];
-    const float compressorRatio = m_settings[kCompressorRatio];
+    const float kneeGainDb = (limiterDb - m_settings[kCompressorThreshold]) * compressorSlope;
     m_coefficients = {
-        .limiter = {amplitude(limiterDb), 1.0f / m_settings[kLimiterRatio], time(kLimiterAttack),
+        .limiter = {amplitude(limiterDb), limiterSlope, amplitude(kneeGainDb), time(kLimiterAttack),
                     time(kLimiterRelease)},
-        .compressor = {power(compressorDb), 1.0f / compressorRatio, time(kCompressorAttack),
-                       time(kCompressorRelease)},
-        .expander = {power(m_settings[kExpanderThreshold]), m_settings[kExpanderRatio],
+        .compressor = {power(m_settings[kCompressorThreshold]), compressorSlope / 2, 1.0f,
+                       time(kCompressorAttack), time(kCompressorRelease)},
+        .expander = {power(m_settings[kExpanderThreshold]), expanderSlope / 2, 1.0f,
                      time(kExpanderAttack), time(kExpanderRelease)},
-        .limiterKnee = amplitude(compressorDb + (limiterDb - compressorDb) / compressorRatio),
         .meanSquare = drc::TimeCoefficient(kMeanSquareMs, rateHz),
         .peakRelease = drc::TimeCoefficient(kPeakReleaseMs, rateHz),
         .outputGain = amplitude(m_settings[kOutputGain]),

@@ -1,7 +1,10 @@
 #include "effects/dynamics/compressor/gain_follower.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+#include "platform/numeric/vector_math.h"
 
 namespace sonavex::drc {
 namespace {
@@ -10,68 +13,91 @@ namespace {
 constexpr float kTimeConstantsPerSettling = 4.5f;
 /// -32 dB of power. Anything quieter is never expanded.
 constexpr float kExpanderFloor = 0.00063095734f;
+constexpr std::size_t kChunkFrames = 256;
 
 float Follow(float state, float input, float coefficient) {
     return (1.0f - coefficient) * state + coefficient * input;
 }
 
-/// The amplitude gain that puts a power on the stage's curve.
-float GainForPower(const Stage& stage, float power) {
-    return std::sqrt(std::pow(power / stage.threshold, stage.exponent) * stage.threshold / power);
-}
-
 }  // namespace
+
+/// What each sample aims at. Gathering it first lets the powers, which are most of the work, be
+/// taken in vectors.
+struct GainFollower::Chunk {
+    void Aim(std::size_t i, const Stage& stage, float level) {
+        curve[i] = level / stage.threshold;
+        slopes[i] = stage.slope;
+        gainsAtThreshold[i] = stage.gainAtThreshold;
+        coefficients[i] = stage.attack;
+    }
+
+    void RaiseToSlopes(std::size_t frames) {
+        const std::span<float> values = std::span(curve).first(frames);
+        numeric::Log(values, values);
+        numeric::Multiply(values, slopes, values);
+        numeric::Exp(values, values);
+    }
+
+    std::array<float, kChunkFrames> curve;  // level / threshold, and then its power
+    std::array<float, kChunkFrames> slopes;
+    std::array<float, kChunkFrames> gainsAtThreshold;
+    std::array<float, kChunkFrames> coefficients;
+};
 
 float TimeCoefficient(float timeMs, float rateHz) {
     if (timeMs == 0.0f) return 1.0f;
     return 1.0f - std::exp(-kTimeConstantsPerSettling * 1000.0f / (rateHz * timeMs));
 }
 
-inline void GainFollower::FollowLevels(const Coefficients& coefficients, float sample) {
-    const float magnitude = std::abs(sample);
-    m_peak = magnitude > m_peak ? magnitude : Follow(m_peak, magnitude, coefficients.peakRelease);
-    m_meanSquare = Follow(m_meanSquare, sample * sample, coefficients.meanSquare);
-}
-
-inline float GainFollower::ReleaseCoefficient(const Coefficients& coefficients) const {
-    switch (m_lastStage) {
-        case GainState::kLimiter: return coefficients.limiter.release;
-        case GainState::kCompressor: return coefficients.compressor.release;
-        case GainState::kExpander: return coefficients.expander.release;
-        default: return 1.0f;
-    }
-}
-
-inline GainFollower::Target GainFollower::ComputeGain(const Coefficients& coefficients) {
-    if (const Stage& limiter = coefficients.limiter; m_peak > limiter.threshold) {
-        m_lastStage = GainState::kLimiter;
-        const float overshoot = std::pow(m_peak / limiter.threshold, limiter.exponent);
-        return {overshoot * coefficients.limiterKnee / m_peak, limiter.attack};
-    }
-    if (const Stage& compressor = coefficients.compressor; m_meanSquare > compressor.threshold) {
-        m_lastStage = GainState::kCompressor;
-        return {GainForPower(compressor, m_meanSquare), compressor.attack};
-    }
-    if (const Stage& expander = coefficients.expander;
-        m_meanSquare > kExpanderFloor && m_meanSquare < expander.threshold) {
-        m_lastStage = GainState::kExpander;
-        return {GainForPower(expander, m_meanSquare), expander.attack};
-    }
-    return {1.0f, ReleaseCoefficient(coefficients)};
-}
-
 void GainFollower::ProcessChannel(const Coefficients& coefficients, std::span<const float> in,
                                   std::span<float> out) {
-    // A local copy cannot alias `out`, and shares no cache line with the other channels' threads.
-    GainFollower state = *this;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const float sample = in[i];
-        state.FollowLevels(coefficients, sample);
-        const Target target = state.ComputeGain(coefficients);
-        state.m_gain = Follow(state.m_gain, target.gain, target.coefficient);
-        out[i] = std::clamp(state.m_gain * coefficients.outputGain * sample, -1.0f, 1.0f);
+    Chunk chunk;
+    for (std::size_t first = 0; first < in.size(); first += kChunkFrames) {
+        const auto samples = in.subspan(first, std::min(kChunkFrames, in.size() - first));
+        ChooseStages(coefficients, samples, chunk);
+        chunk.RaiseToSlopes(samples.size());
+        ApplyGain(chunk, coefficients.outputGain, samples, out.subspan(first));
     }
-    *this = state;
+}
+
+void GainFollower::ChooseStages(const Coefficients& coefficients, std::span<const float> in,
+                                Chunk& chunk) {
+    // Locals stay in registers, and off the cache lines of the other channels' threads.
+    float peak = m_peak;
+    float meanSquare = m_meanSquare;
+    auto lastStage = m_lastStage;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        const float magnitude = std::abs(in[i]);
+        peak = magnitude > peak ? magnitude : Follow(peak, magnitude, coefficients.peakRelease);
+        meanSquare = Follow(meanSquare, magnitude * magnitude, coefficients.meanSquare);
+
+        if (peak > coefficients.limiter.threshold) {
+            lastStage = &Coefficients::limiter;
+            chunk.Aim(i, coefficients.limiter, peak);
+        } else if (meanSquare > coefficients.compressor.threshold) {
+            lastStage = &Coefficients::compressor;
+            chunk.Aim(i, coefficients.compressor, meanSquare);
+        } else if (meanSquare > kExpanderFloor && meanSquare < coefficients.expander.threshold) {
+            lastStage = &Coefficients::expander;
+            chunk.Aim(i, coefficients.expander, meanSquare);
+        } else {
+            const float release = lastStage ? (coefficients.*lastStage).release : 1.0f;
+            chunk.Aim(i, {.threshold = 1, .slope = 0, .gainAtThreshold = 1, .attack = release}, 1);
+        }
+    }
+    m_peak = peak;
+    m_meanSquare = meanSquare;
+    m_lastStage = lastStage;
+}
+
+void GainFollower::ApplyGain(const Chunk& chunk, float outputGain, std::span<const float> in,
+                             std::span<float> out) {
+    float gain = m_gain;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        gain = Follow(gain, chunk.gainsAtThreshold[i] * chunk.curve[i], chunk.coefficients[i]);
+        out[i] = std::clamp(gain * outputGain * in[i], -1.0f, 1.0f);
+    }
+    m_gain = gain;
 }
 
 }  // namespace sonavex::drc

@@ -7,19 +7,20 @@ namespace sonavex::drc {
 /// The share of the distance to its input that a one-pole follower covers in one sample.
 float TimeCoefficient(float timeMs, float rateHz);
 
+/// While a stage acts, it aims at the gain gainAtThreshold * (level / threshold) ^ slope.
 struct Stage {
-    float threshold;  ///< An amplitude for the limiter, a power for the other two.
-    float exponent;   ///< The slope of the level curve beyond the threshold.
-    float attack;     ///< Time coefficient while the stage acts, whichever way the gain moves.
-    float release;    ///< Time coefficient from then until another stage acts.
+    float threshold;  ///< A peak amplitude for the limiter, a mean square for the other two.
+    float slope;
+    float gainAtThreshold;
+    float attack;   ///< Time coefficient while the stage acts, whichever way the gain moves.
+    float release;  ///< Time coefficient from then until another stage acts.
 };
 
-/// The settings in the form that the sample loop needs. All channels share them.
+/// The settings in the form that the sample loops need. All channels share them.
 struct Coefficients {
     Stage limiter;
     Stage compressor;
     Stage expander;
-    float limiterKnee;  ///< Where the compressor's curve meets the limiter threshold.
     float meanSquare;
     float peakRelease;
     float outputGain;
@@ -33,21 +34,16 @@ public:
                         std::span<float> out);
 
 private:
-    enum class GainState { kLimiter, kCompressor, kExpander, kNone };
+    struct Chunk;
 
-    struct Target {
-        float gain;
-        float coefficient;
-    };
-
-    void FollowLevels(const Coefficients& coefficients, float sample);
-    Target ComputeGain(const Coefficients& coefficients);
-    float ReleaseCoefficient(const Coefficients& coefficients) const;
+    void ChooseStages(const Coefficients& coefficients, std::span<const float> in, Chunk& chunk);
+    void ApplyGain(const Chunk& chunk, float outputGain, std::span<const float> in,
+                   std::span<float> out);
 
     float m_peak = 0.0f;
     float m_meanSquare = 0.0f;
     float m_gain = 1.0f;
-    GainState m_lastStage = GainState::kNone;
+    Stage Coefficients::*m_lastStage = nullptr;
 };
 
 }  // namespace sonavex::drc

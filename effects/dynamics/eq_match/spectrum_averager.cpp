@@ -41,6 +41,8 @@ void SpectrumAverager::Accumulate(std::span<const float> samples) {
 void SpectrumAverager::AddFrame(std::span<const float> frame) {
     m_fft->ForwardMagnitude(frame);
     m_fft->Magnitude(m_magnitudes);
+    // One damaged sample must not spoil the spectrum of the whole pass.
+    if (!std::isfinite(numeric::Sum(m_magnitudes))) return;
     numeric::Add(m_sum, m_magnitudes, m_sum);
     ++m_frames;
 }
