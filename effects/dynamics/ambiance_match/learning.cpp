@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <numeric>
 #include <utility>
 
 #include "dsp/pcm.h"
@@ -15,7 +14,7 @@ namespace sonavex::ambiance {
 namespace {
 
 constexpr float kAdvanceUnitsPerRadian = 3000.0f;
-/// Sorted advances that are no further apart belong to one group: about 0.01 rad.
+/// Neighbouring advances that are no further apart belong to one group: about 0.01 rad.
 constexpr int kGroupGap = 29;
 constexpr float kSmallestSpread = 1e-7f;
 constexpr float kOpenProfileSpread = -1.0f;
@@ -29,25 +28,48 @@ int16_t PhaseAdvance(float phase, float previousPhase) {
         TruncateSaturating(advance * kAdvanceUnitsPerRadian, INT16_MIN, INT16_MAX));
 }
 
-/// The mean of the group that holds more than half of the advances, or 0 when there is none.
-int64_t DominantAdvance(std::span<const int16_t> sorted) {
-    for (std::size_t first = 0, end = 1; first + 1 < sorted.size(); first = end++) {
-        while (end < sorted.size() && sorted[end] - sorted[end - 1] <= kGroupGap) ++end;
-        const auto group = sorted.subspan(first, end - first);
-        if (group.size() > sorted.size() / 2)
-            return std::accumulate(group.begin(), group.end(), int64_t{0}) / std::ssize(group);
+struct AdvanceGroup {
+    void Absorb(const AdvanceGroup& other) {
+        lowest = std::min(lowest, other.lowest);
+        highest = std::max(highest, other.highest);
+        count += other.count;
+        sum += other.sum;
     }
-    return 0;
+
+    int32_t lowest = INT16_MAX;
+    int32_t highest = INT16_MIN;
+    int64_t count = 0;
+    int64_t sum = 0;
+};
+
+/// The mean of the group that holds more than half of the advances, or 0 when there is none.
+int64_t DominantAdvance(std::span<const int16_t> advances) {
+    if (advances.size() < 2) return 0;
+    // No gap fits inside a bucket, so buckets find the same groups as sorting, in linear time.
+    constexpr int kBucketWidth = kGroupGap + 1;
+    std::vector<AdvanceGroup> buckets(UINT16_MAX / kBucketWidth + 1);
+    for (const int16_t advance : advances)
+        buckets[(advance - INT16_MIN) / kBucketWidth].Absorb({advance, advance, 1, advance});
+
+    const int64_t half = std::ssize(advances) / 2;
+    AdvanceGroup group;
+    for (const AdvanceGroup& bucket : buckets) {
+        if (bucket.count == 0) continue;
+        if (bucket.lowest - group.highest > kGroupGap) {
+            if (group.count > half) break;
+            group = {};
+        }
+        group.Absorb(bucket);
+    }
+    return group.count > half ? group.sum / group.count : 0;
 }
 
-/// Leaves the advances sorted.
-BinStatistics Summarise(Measurements& history) {
+BinStatistics Summarise(const Measurements& history) {
     const auto frames = static_cast<double>(history.magnitudes.size());
     const double mean = numeric::Sum(history.magnitudes) / frames;
     double squares = 0.0;
     for (const float magnitude : history.magnitudes)
         squares += (magnitude - mean) * (magnitude - mean);
-    std::ranges::sort(history.advances);
     return {static_cast<float>(mean), static_cast<float>(std::sqrt(squares / frames)),
             DominantAdvance(history.advances) != 0};
 }
