@@ -204,7 +204,11 @@ private:
             for (uint8_t*& plane : planes) plane = storage.emplace_back(AnySamples(bytes)).data();
             return planes;
         };
-        const std::vector<uint8_t*> in = makePlanes(channels, inBytes / channels);
+        // The ducking analysis reads planes as floats, whatever the format says.
+        const std::size_t planeBytes = m_effect.GetEffectId() == DSP_ID_DUCKING
+                                           ? inBytes / m_format.nBlockAlign * sizeof(float)
+                                           : inBytes / channels;
+        const std::vector<uint8_t*> in = makePlanes(channels, planeBytes);
         const std::vector<uint8_t*> out =
             remixes ? makePlanes(8, outBytes) : makePlanes(channels, outBytes / channels);
         return m_effect.ProcessPlanar(in.data(), static_cast<uint32_t>(inBytes), out.data(),

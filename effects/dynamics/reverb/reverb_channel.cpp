@@ -9,9 +9,17 @@
 #include <string>
 
 #include "platform/numeric/simd.h"
+#include "platform/system/module.h"
 
 namespace sonavex::reverbv2 {
 namespace {
+
+/// libsox and the libraries behind it never free what they allocate for themselves, some of it as
+/// they load. Unloading them with this module would leak that each time, reverb or not.
+[[maybe_unused]] const bool kSoxIsPinned = [] {
+    PinModuleContaining(reinterpret_cast<const void*>(sox_find_effect));
+    return true;
+}();
 
 constexpr std::size_t kMaxChunkFrames = 4096;
 
