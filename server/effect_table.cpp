@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "effects/dynamics/leveler/fx_leveler.h"
 #include "effects/dynamics/ambiance_match/fx_ambiance_match.h"
 #include "effects/dynamics/compressor/advanced_drc.h"
 #include "effects/dynamics/delay/fx_delay.h"
 #include "effects/dynamics/ducking/audio_ducking.h"
 #include "effects/dynamics/eq_match/eq_match.h"
+#include "effects/dynamics/leveler/fx_leveler.h"
 #include "effects/dynamics/reverb/reverb_v2.h"
 #include "effects/dynamics/stereo_expander/fx_stereo_expander.h"
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"

@@ -4,6 +4,7 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/dynamics.h"
 #include "driver/recipes/hosted.h"
 #include "driver/recipes/neural.h"
 #include "driver/recipes/noise.h"
@@ -12,7 +13,6 @@
 #include "driver/recipes/voice.h"
 #include "sonavex/params/de_plosive.h"
 #include "sonavex/params/de_reverb.h"
-#include "driver/recipes/dynamics.h"
 
 namespace sonavex::host {
 namespace {
