@@ -35,6 +35,8 @@ const Subject kSubjects[] = {
     // Time and pitch
 
     // Voice
+    {"voice-changer", {"fine-pitch=1", "semitones=-4", "formant=0.8", "robot=1"}},
+    {"dialog-contour", {"offset=2", "formant-follow=1"}},
 
     // Dynamics, equalisation and space
     {"volume-boost", {"boost=3"}},
