@@ -57,6 +57,7 @@ HRESULT PlanarEffect::CheckArguments(bool hasInput, int64_t inBytes, bool hasOut
                                      const int32_t* outBytes) const {
     const Output output = OutputKind();
     if (!hasInput && !(inBytes == 0 && m_traits.takesNullWhenEmpty)) return E_POINTER;
+    if (!outBytes && m_traits.alwaysNeedsOutBytes) return E_POINTER;
     if (output != Output::kNone && (!hasOutput || !outBytes)) return E_POINTER;
     if (inBytes < 0 || inBytes > INT32_MAX || (output != Output::kNone && *outBytes < 0))
         return E_INVALIDARG;

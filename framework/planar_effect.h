@@ -56,6 +56,7 @@ protected:
         bool takesInterleaved = false;    ///< Otherwise ProcessData answers E_NOTIMPL.
         bool takesNullWhenEmpty = false;  ///< An empty block needs no input pointer.
         std::size_t maxChannels = kMaxChannels;
+        bool alwaysNeedsOutBytes = false;  ///< Even while the output is Output::kNone.
     };
 
     enum class Output {

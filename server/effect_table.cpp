@@ -4,8 +4,22 @@
 #include <type_traits>
 
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/neural/de_reverb/fx_de_reverb.h"
+#include "effects/neural/de_wind/fx_de_wind2.h"
+#include "effects/neural/denoise_general/fx_denoise_general.h"
+#include "effects/neural/music_balance/fx_music_balance.h"
+#include "effects/neural/spectral_recovery/fx_spectral_recovery.h"
+#include "effects/restoration/declick/analyzer_module.h"
+#include "effects/restoration/declick_ar/fx_de_click.h"
+#include "effects/restoration/declip/fx_de_clip.h"
+#include "effects/restoration/dehum/fx_de_hum.h"
+#include "effects/restoration/deplosive/fx_de_plosive.h"
 #include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
+#include "effects/timepitch/pitch_bend/pitch_bender.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
+#include "effects/timepitch/pitch_shift_v2/fx_pitch_shift_v2.h"
+#include "effects/timepitch/tailor/fx_audio_tailor.h"
+#include "effects/timepitch/time_stretch_v2/time_stretch2_instance.h"
 #include "effects/timepitch/voice_changer/voice_changer.h"
 #include "framework/builtin/format_conversion.h"
 #include "framework/builtin/generator/generator_adapters.h"
@@ -75,11 +89,25 @@ constexpr EffectRow kEffects[] = {
     // Noise reduction
 
     // Repair
+    {DSP_ID_DECLICKV2, Engine<CreateDeClickEngine>},
+    {DSP_ID_DEHUM, Class<FxDeHum>},
+    {DSP_ID_DECLIP, Class<FxDeClip>},
+    {DSP_ID_DEPLOSIVE, Class<FxDePlosive>},
+    {DSP_ID_DECLICK_AR, Class<FxDeClick>},
 
     // Model-based
+    {DSP_ID_DEWIND, Class<FxDeWind2>},
+    {DSP_ID_MUSIC_BALANCE, Class<FxMusicBalance>},
+    {DSP_ID_DEREVERB, Class<FxDeReverb>},
+    {DSP_ID_DENOISE_GENERAL, Class<FxDenoiseGeneral>},
+    {DSP_ID_SPECTRAL_RECOVERY, Class<FxSpectralRecovery>},
 
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, Engine<CreatePitchShiftEngine>},
+    {DSP_ID_PITCH_BEND, Class<PitchBender>},
+    {DSP_ID_AUDIO_TAILOR, Class<FxAudioTailor>},
+    {DSP_ID_PITCH_SHIFT_V2, Class<FxPitchShiftv2>},
+    {DSP_ID_TIME_STRETCH_V2, Class<TimeStretch2Instance>},
 
     // Voice
     {DSP_ID_VOICE_CHANGER, Class<VoiceChanger>},

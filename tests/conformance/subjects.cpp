@@ -31,8 +31,18 @@ const Subject kSubjects[] = {
     // Repair
 
     // Model-based
+    {.name = "de-wind", .needs = {"KvSonavexEx.dll"}},
+    {.name = "music-balance", .settings = {"vocals=-6"}, .needs = {"KvSonavexEx.dll"}},
+    {.name = "de-reverb", .needs = {"KvSonavexEx.dll"}},
+    {.name = "denoise-general", .needs = {"KvSonavexEx.dll"}},
+    {.name = "spectral-recovery", .needs = {"KvSonavexEx.dll"}},
 
     // Time and pitch
+    {"pitch-shift", {"step=3"}, 1.0, 0.05, kFollowsBlocks},
+    {"pitch-shift-v2", {"pitch=2.5"}},
+    {"time-stretch-v2", {"speed=2"}, 0.5, 0.0001},
+    {"tailor", {"tempo=2", "pitch=3"}, 0.5, 0.0001},
+    {"pitch-bend", {"curve=0:1", "range=12"}, 0.5, 0.0001},
 
     // Voice
     {"voice-changer", {"fine-pitch=1", "semitones=-4", "formant=0.8", "robot=1"}},

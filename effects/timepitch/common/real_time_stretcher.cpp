@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "dsp/format_check.h"
-#include "dsp/planar_buffer.h"
 #include "platform/numeric/real_transform.h"
 
 namespace sonavex {
@@ -17,6 +17,13 @@ using RubberBand::RubberBandStretcher;
 /// Longer blocks are fed in pieces, so that the library's own buffers need not grow.
 constexpr std::size_t kMaxPieceFrames = 4096;
 constexpr std::array<float, kMaxPieceFrames> kSilence{};
+
+/// A NaN, or a sample that overflows the spectrum, would stay in the library's phases and make it
+/// print a warning for every frame.
+float Tame(float sample) {
+    constexpr float kLargestSample = 1e9f;
+    return std::abs(sample) <= kLargestSample ? sample : 0.0f;
+}
 
 class SilentLogger final : public RubberBandStretcher::Logger {
 public:
@@ -41,8 +48,11 @@ std::unique_ptr<RubberBandStretcher> MakeStretcher(uint32_t sampleRate, std::siz
 RealTimeStretcher::RealTimeStretcher(uint32_t sampleRate, std::size_t channels,
                                      const Options& options)
     : m_stretcher(MakeStretcher(sampleRate, channels, options)),
+      m_piece(channels),
       m_output(channels),
-      m_alignStart(options.alignStart) {}
+      m_alignStart(options.alignStart) {
+    m_piece.Resize(kMaxPieceFrames);
+}
 
 RealTimeStretcher::~RealTimeStretcher() = default;
 
@@ -61,13 +71,11 @@ std::size_t RealTimeStretcher::SamplesRequired() const {
 void RealTimeStretcher::Process(std::span<const float* const> planes, std::size_t frames) {
     if (frames == 0) return;
     StartStream();
-    std::array<const float*, kMaxChannels> cursors{};
-    std::ranges::copy(planes.first(Channels()), cursors.begin());
-    while (frames > 0) {
-        const std::size_t piece = std::min(frames, kMaxPieceFrames);
-        Feed(cursors.data(), piece);
-        OffsetChannelPointers(std::span(cursors).first(Channels()), piece);
-        frames -= piece;
+    for (std::size_t done = 0; done < frames; done += kMaxPieceFrames) {
+        const std::size_t piece = std::min(frames - done, kMaxPieceFrames);
+        for (std::size_t c = 0; c < Channels(); ++c)
+            std::transform(planes[c] + done, planes[c] + done + piece, m_piece.Channels()[c], Tame);
+        Feed(m_piece.Channels().data(), piece);
     }
 }
 

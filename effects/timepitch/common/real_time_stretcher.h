@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "dsp/planar_buffer.h"
 #include "dsp/sample_queue.h"
 
 namespace RubberBand {
@@ -19,7 +20,8 @@ namespace sonavex {
 /// only further input pushes out.
 class RealTimeStretcher {
 public:
-    /// The rates that the library is made for.
+    /// The rates that the library is made for. It bears higher ones, but can divide by zero at
+    /// lower ones.
     static constexpr uint32_t kMinRate = 8000;
     static constexpr uint32_t kMaxRate = 192000;
     static constexpr bool SupportsRate(uint32_t rate) {
@@ -48,7 +50,8 @@ public:
     /// The input that the next step of the stretcher needs.
     std::size_t SamplesRequired() const;
 
-    /// Takes `frames` frames from the first Channels() planes.
+    /// Takes `frames` frames from the first Channels() planes. Samples that are not finite count
+    /// as silence.
     void Process(std::span<const float* const> planes, std::size_t frames);
     void ProcessMono(std::span<const float> samples);
     void ProcessSilence(std::size_t frames);
@@ -70,6 +73,7 @@ private:
     void FeedSilence(std::size_t frames);
 
     std::unique_ptr<RubberBand::RubberBandStretcher> m_stretcher;
+    MultiChannelBuffer m_piece;
     std::vector<SampleQueue> m_output;
     bool m_alignStart;
     bool m_started = false;

@@ -29,4 +29,8 @@ double BSplineRatioProvider::RatioAt(double t, bool values) const {
     return table[i] + (place - static_cast<double>(i)) * (table[i + 1] - table[i]);
 }
 
+std::size_t BSplineRatioProvider::PieceAt(double t) const {
+    return static_cast<std::size_t>(static_cast<double>(m_ratios.size()) * t);
+}
+
 }  // namespace sonavex

@@ -16,6 +16,8 @@ public:
     virtual double GetMaxRatio() const = 0;
     /// The ratio, or with `values` the curve's own height. 0 outside 0 <= t < 1.
     virtual double RatioAt(double t, bool values) const = 0;
+    /// Numbers the stretches of t over which the ratio only rises or only falls.
+    virtual std::size_t PieceAt(double t) const = 0;
 };
 
 /// Tabulates a window of a spline. A height of +1 raises the pitch by `rangeSemitones`.
@@ -28,6 +30,7 @@ public:
 
     double GetMaxRatio() const override { return m_maxRatio; }
     double RatioAt(double t, bool values) const override;
+    std::size_t PieceAt(double t) const override;
 
 private:
     std::vector<double> m_ratios;

@@ -1,7 +1,6 @@
 #include "effects/timepitch/pitch_shift/my_speed.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace sonavex {
@@ -14,41 +13,25 @@ constexpr std::size_t kSearchMs = 12;
 constexpr float kMinRatio = 0.5f;
 constexpr float kMaxRatio = 2.0f;
 
-constexpr float kStartCatchingUpMs = 5.0f;
-constexpr float kCaughtUpMs = 0.5f;
-
 }  // namespace
 
 void CMySpeed::Init(const AudioFormat& format) {
     const auto framesIn = [&](std::size_t ms) { return format.nSamplesPerSec * ms / 1000; };
-    m_frameBytes = format.nBlockAlign;
-    m_bytesPerSecond = format.nSamplesPerSec * m_frameBytes;
-    m_segmentBytes = (framesIn(kSegmentWithOverlapMs) - framesIn(kOverlapMs)) * m_frameBytes;
-    m_window.resize((framesIn(kSegmentWithOverlapMs) + framesIn(kSearchMs)) * m_frameBytes);
-    m_tail.resize(framesIn(kOverlapMs) * m_frameBytes);
+    const std::size_t frameBytes = format.nBlockAlign;
+    m_format = format;
+    m_segmentBytes = (framesIn(kSegmentWithOverlapMs) - framesIn(kOverlapMs)) * frameBytes;
+    m_window.resize((framesIn(kSegmentWithOverlapMs) + framesIn(kSearchMs)) * frameBytes);
+    m_tail.resize(framesIn(kOverlapMs) * frameBytes);
     m_splicer.Init(format, framesIn(kOverlapMs), framesIn(kSearchMs));
 
-    SetRatio(std::clamp(m_actualRatio, kMinRatio, kMaxRatio));
+    SetRatio(1.0f);
     Reset();
-    m_driftMs = 0.0f;
-    m_isCatchingUp = false;
 }
 
 HRESULT CMySpeed::SetRatio(float ratio) {
     if (!(ratio >= kMinRatio && ratio <= kMaxRatio)) return E_FAIL;
-    m_requestedRatio = ratio;
-    const auto hopBytes = static_cast<std::size_t>(static_cast<float>(m_segmentBytes) / ratio);
-    SetInputHop(hopBytes - hopBytes % m_frameBytes);
+    m_hop = DitheredHop(m_format, static_cast<float>(m_segmentBytes) / ratio);
     return S_OK;
-}
-
-void CMySpeed::SetInputHop(std::size_t hopBytes) {
-    const auto segment = static_cast<float>(m_segmentBytes);
-    const auto hop = static_cast<float>(hopBytes);
-    m_hopBytes = hopBytes;
-    m_actualRatio = segment / hop;
-    m_driftPerSegmentMs =
-        (segment / m_requestedRatio - hop) * 1000.0f / static_cast<float>(m_bytesPerSecond);
 }
 
 void CMySpeed::Reset() {
@@ -57,8 +40,11 @@ void CMySpeed::Reset() {
 }
 
 std::size_t CMySpeed::NextOutputSize(std::size_t inBytes) const {
-    if (m_fill + inBytes < m_window.size()) return 0;
-    return ((m_fill + inBytes - m_window.size()) / m_hopBytes + 1) * m_segmentBytes;
+    DitheredHop hop = m_hop;
+    std::size_t outBytes = 0;
+    for (std::size_t held = m_fill + inBytes; held >= m_window.size(); held -= hop.Take())
+        outBytes += m_segmentBytes;
+    return outBytes;
 }
 
 std::size_t CMySpeed::Process(ByteSpan in, WritableByteSpan out) {
@@ -75,13 +61,14 @@ std::size_t CMySpeed::Process(ByteSpan in, WritableByteSpan out) {
 
         // Windows overlap. What this block supplied is read again; only older bytes are carried
         // over from the window, crossfade included.
-        const std::size_t shared = m_window.size() - m_hopBytes;
+        const std::size_t hopBytes = m_hop.Take();
+        const std::size_t shared = m_window.size() - hopBytes;
         const std::size_t readAgain = std::min(shared, read);
         read -= readAgain;
         m_fill = shared - readAgain;
-        std::memmove(m_window.data(), m_window.data() + m_hopBytes, m_fill);
+        std::memmove(m_window.data(), m_window.data() + hopBytes, m_fill);
     }
-    DitherHop();
+    m_hop.Review();
     return written;
 }
 
@@ -94,16 +81,6 @@ void CMySpeed::CutSegment(WritableByteSpan out) {
     std::ranges::copy(segment.first(m_segmentBytes), out.begin());
     std::ranges::copy(segment.subspan(m_segmentBytes, m_tail.size()), m_tail.begin());
     m_hasTail = true;
-    m_driftMs += m_driftPerSegmentMs;
-}
-
-// The hop is a whole number of frames, so it alternates between the two around the ideal one.
-void CMySpeed::DitherHop() {
-    const bool turns =
-        m_isCatchingUp ? std::abs(m_driftMs) < kCaughtUpMs : m_driftMs > kStartCatchingUpMs;
-    if (!turns) return;
-    SetInputHop(m_driftPerSegmentMs > 0.0f ? m_hopBytes + m_frameBytes : m_hopBytes - m_frameBytes);
-    m_isCatchingUp = !m_isCatchingUp;
 }
 
 }  // namespace sonavex

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dsp/pcm.h"
+#include "effects/timepitch/pitch_shift/dithered_hop.h"
 #include "effects/timepitch/pitch_shift/segment_splicer.h"
 #include "sonavex/result.h"
 
@@ -15,7 +16,7 @@ namespace sonavex {
 /// There is no flush. Sizes are in bytes.
 class CMySpeed {
 public:
-    /// Starts a stream in a well-formed format, at the ratio in force.
+    /// Starts a stream in a well-formed format, at a ratio of 1.
     void Init(const AudioFormat& format);
     /// Output length over input length. E_FAIL outside 0.5..2.
     HRESULT SetRatio(float ratio);
@@ -29,26 +30,17 @@ public:
     std::size_t Process(ByteSpan in, WritableByteSpan out);
 
 private:
-    void SetInputHop(std::size_t hopBytes);
     void CutSegment(WritableByteSpan out);
-    void DitherHop();
 
-    std::size_t m_frameBytes = 0;
-    std::size_t m_bytesPerSecond = 0;
+    AudioFormat m_format{};
     std::size_t m_segmentBytes = 0;
-    std::size_t m_hopBytes = 0;
-    float m_requestedRatio = 1.0f;
-    float m_actualRatio = 1.0f;
+    DitheredHop m_hop;
 
     SegmentSplicer m_splicer;
     std::vector<uint8_t> m_window;
     std::size_t m_fill = 0;
     std::vector<uint8_t> m_tail;  // what followed the last segment
     bool m_hasTail = false;
-
-    float m_driftPerSegmentMs = 0.0f;  // how far the hop falls short of the ideal one
-    float m_driftMs = 0.0f;
-    bool m_isCatchingUp = false;
 };
 
 }  // namespace sonavex

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "dsp/scratch.h"
+#include "effects/timepitch/common/sample_rates.h"
 #include "framework/buffer_sizes.h"
 
 namespace sonavex {
 namespace {
 
 constexpr std::size_t kBlockMs = 32;
-constexpr uint32_t kMinRate = 1000;
-constexpr uint32_t kMaxRate = 768000;
 
 struct Fraction {
     uint32_t numerator;
@@ -27,8 +26,7 @@ constexpr Fraction kPitchStepRatios[] = {
 }  // namespace
 
 bool CPitchShifter::Accepts(const AudioFormat& format) {
-    return IsWellFormed(format) && format.nSamplesPerSec >= kMinRate &&
-           format.nSamplesPerSec <= kMaxRate;
+    return IsWellFormed(format) && IsPlausibleRate(format.nSamplesPerSec);
 }
 
 void CPitchShifter::Initialize(const AudioFormat& format) {

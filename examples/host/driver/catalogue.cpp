@@ -4,7 +4,12 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/neural.h"
+#include "driver/recipes/repair.h"
+#include "driver/recipes/timepitch.h"
 #include "driver/recipes/voice.h"
+#include "sonavex/params/de_plosive.h"
+#include "sonavex/params/de_reverb.h"
 
 namespace sonavex::host {
 namespace {
@@ -43,12 +48,43 @@ constexpr EffectEntry kEffects[] = {
     // Noise reduction
 
     // Repair
+    {DSP_ID_DECLICKV2, "de-click", "Patches clicks quickly and limits the bandwidth",
+     "sensitivity", PassAndDrain, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_DEHUM, "de-hum", "Removes mains hum; mode=1 finds its frequency first",
+     "frequency harmonics slope mode level width preset", DeHum},
+    {DSP_ID_DECLIP, "de-clip", "Rebuilds clipped peaks",
+     ".mode threshold level .flush", DeClip},
+    {DSP_ID_DEPLOSIVE, "de-plosive", "Softens the pops of p and b",
+     ".last-block cutoff sensitivity strength preset",
+     PassWithLastBlock<params::de_plosive::kLastBlock>},
+    {DSP_ID_DECLICK_AR, "de-click-ar", "Removes clicks by autoregressive interpolation",
+     "threshold merge-distance click-length preset link", DeClickAr},
 
     // Model-based
+    {DSP_ID_DEWIND, "de-wind", "Removes wind rumble below a cutoff",
+     "strength residual-level cutoff preset preview", PassAndDrain},
+    {DSP_ID_MUSIC_BALANCE, "music-balance", "Sets the levels of vocals and accompaniment",
+     "vocals accompaniment", BalanceMusic},
+    {DSP_ID_DEREVERB, "de-reverb", "Reduces reverberation",
+     "strength residual-level preset .last-block preview",
+     PassWithLastBlock<params::de_reverb::kLastBlock>},
+    {DSP_ID_DENOISE_GENERAL, "denoise-general", "Removes background noise without a profile",
+     "strength residual-level preset preview", PassAndDrain},
+    {DSP_ID_SPECTRAL_RECOVERY, "spectral-recovery", "Rebuilds a missing high band",
+     "cutoff crossfade restored-level preset preview .learn", RecoverSpectrum},
 
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, "pitch-shift", "Shifts the pitch by whole semitones, cheaply",
      "step", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_PITCH_SHIFT_V2, "pitch-shift-v2", "Shifts the pitch finely and keeps the attacks",
+     "pitch transient-preservation", PassAndDrain},
+    {DSP_ID_TIME_STRETCH_V2, "time-stretch-v2", "Changes the speed, with or without the pitch",
+     "mono speed keep-pitch", PassAndDrain},
+    {DSP_ID_AUDIO_TAILOR, "tailor", "Changes tempo, playback rate and pitch independently",
+     ".flush pitch tempo rate", Tailor, {}, Layout::kInterleaved},
+    {DSP_ID_PITCH_BEND, "pitch-bend", "Bends pitch and speed along a curve, like a tape",
+     ".selection .feed-range .points .preset range .output-length .curve-view smooth", BendPitch,
+     "preset=0..5 curve=X:Y,X:Y,..."},
 
     // Voice
     {DSP_ID_VOICE_CHANGER, "voice-changer", "Changes the pitch and character of a voice",

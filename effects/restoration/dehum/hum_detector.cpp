@@ -1,0 +1,131 @@
+#include "effects/restoration/dehum/hum_detector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/restoration/dehum/notch_filter.h"
+#include "platform/numeric/vector_math.h"
+
+namespace sonavex::dehum {
+namespace {
+
+constexpr std::size_t kFirstBinSearched = 10;
+constexpr float kThresholdDeviations = 5.0f;
+
+constexpr int kProbeWidthDivisor = 7000;
+constexpr float kProbeEdgeGain[] = {0.01f};
+constexpr float kEqualEnergy = 0.025f;
+constexpr int32_t kCandidateSpacingHz = 6;
+
+constexpr float kRunnerUpShare = 0.7f;
+constexpr float kHarmonicTolerance = 0.06f;
+constexpr float kHighestHarmonic = 5.0f;
+
+using Vote = std::pair<int32_t, int32_t>;  // hertz, count
+
+/// Rounded down.
+int32_t BinToHz(std::size_t bin) {
+    return static_cast<int32_t>(bin * kAnalysisRate / kFftSize);
+}
+
+/// The lower frequency wins a tie. Without any other entry the answer is no votes at 0 Hz.
+Vote MostVoted(const std::map<int32_t, int32_t>& votes, int32_t exceptHz = 0) {
+    Vote best{0, 0};
+    for (const auto& [hz, count] : votes) {
+        if (hz != exceptHz && count > best.second) best = {hz, count};
+    }
+    return best;
+}
+
+/// The highest frequency of which both are low harmonics, or else the lower of the two.
+int32_t CommonFundamental(int32_t lowHz, int32_t highHz) {
+    const auto high = static_cast<float>(highHz);
+    for (int32_t k = 1;; ++k) {
+        const float candidate = static_cast<float>(lowHz) / static_cast<float>(k);
+        if (candidate < high / kHighestHarmonic) return lowHz;
+        const float harmonic = high / candidate;
+        if (std::abs(harmonic - std::round(harmonic)) < kHarmonicTolerance)
+            return static_cast<int32_t>(std::lround(candidate));
+    }
+}
+
+}  // namespace
+
+void CHumDetector::Feed(std::span<const float> samples) {
+    if (!m_buffer.Append(samples)) return;
+    BinValues values;
+    for (std::size_t k = 0; k < kFramesPerBlock; ++k) {
+        m_spectrum.Magnitude(m_buffer.Frame(k), values);
+        m_matrix.AddFrame(values);
+    }
+    m_matrix.ComputeRatios(values);
+    RecordSteadiness(values);
+    for (const Band& band : FindBands())
+        RefineBand(BinToHz(band.firstBin - 1) + 1, BinToHz(band.lastBin));
+    m_buffer.DropAnalysed();
+}
+
+int32_t CHumDetector::GetFundamental() const {
+    const auto [bestHz, bestVotes] = MostVoted(m_votesByHz);
+    const auto [secondHz, secondVotes] = MostVoted(m_votesByHz, bestHz);
+    if (secondVotes == 0 ||
+        static_cast<float>(secondVotes) / static_cast<float>(bestVotes) <= kRunnerUpShare)
+        return bestHz;
+    return CommonFundamental(std::min(bestHz, secondHz), std::max(bestHz, secondHz));
+}
+
+/// Each bin counts relative to the median of the bins below it.
+void CHumDetector::RecordSteadiness(const BinValues& ratios) {
+    CMedianAccumulator below;
+    for (std::size_t bin = 0; bin < kBins; ++bin) {
+        const float steadiness = ratios[bin] - (below.Count() > 0 ? below.Median() : 0.0f);
+        below.Push(steadiness);
+        m_steadiness[bin].Push(steadiness);
+    }
+}
+
+float CHumDetector::BandThreshold() const {
+    BinValues medians;
+    std::ranges::transform(m_steadiness, medians.begin(), &CMedianAccumulator::Median);
+    const auto mean = static_cast<float>(numeric::Sum(medians) / kBins);
+    float squares = 0.0f;
+    for (const float median : medians) squares += (median - mean) * (median - mean);
+    std::ranges::nth_element(medians, medians.begin() + kBins / 2);
+    return medians[kBins / 2] + kThresholdDeviations * std::sqrt(squares / kBins);
+}
+
+std::vector<CHumDetector::Band> CHumDetector::FindBands() const {
+    const float threshold = BandThreshold();
+    std::vector<Band> bands;
+    for (std::size_t bin = kFirstBinSearched; bin < kBins; ++bin) {
+        if (m_steadiness[bin].Median() <= threshold) continue;
+        if (bands.empty() || bin > bands.back().lastBin + 1) bands.push_back({bin, bin});
+        bands.back().lastBin = bin;
+    }
+    return bands;
+}
+
+void CHumDetector::RefineBand(int32_t lowHz, int32_t highHz) {
+    float least = NotchResidualEnergy(lowHz);
+    std::vector<int32_t> candidates{lowHz};
+    for (int32_t hz = lowHz + 1; hz <= highHz; ++hz) {
+        const float energy = NotchResidualEnergy(hz);
+        if (std::abs(energy - least) < kEqualEnergy &&
+            hz - candidates.back() >= kCandidateSpacingHz) {
+            candidates.push_back(hz);
+        } else if (energy < least) {
+            least = energy;
+            candidates.assign(1, hz);
+        }
+    }
+    for (const int32_t hz : candidates) ++m_votesByHz[hz];
+}
+
+float CHumDetector::NotchResidualEnergy(int32_t frequencyHz) {
+    NotchFilterIpp notch(static_cast<double>(frequencyHz) / kAnalysisRate, kProbeWidthDivisor,
+                         kProbeEdgeGain);
+    notch.Process(m_buffer.Block(), m_residual);
+    return numeric::Dot(m_residual, m_residual);
+}
+
+}  // namespace sonavex::dehum

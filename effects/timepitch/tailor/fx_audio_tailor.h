@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/planar_effect.h"
+
+namespace soundtouch {
+class SoundTouch;
+}
+
+namespace sonavex {
+
+/// Changes tempo, playback rate and pitch independently, through SoundTouch. What does not fit the
+/// host's room stays in the processor for later calls.
+class FxAudioTailor final : public PlanarEffect {
+public:
+    FxAudioTailor();
+    ~FxAudioTailor() override;
+
+    HRESULT SetParam(uint32_t index, const void* value) override;
+    HRESULT GetParam(uint32_t index, void* value) override;
+    /// The processor works on interleaved samples, so these go to it directly.
+    HRESULT ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* out,
+                        int32_t* outBytes) override;
+    HRESULT Reset() override;
+
+private:
+    HRESULT CheckFormat(const AudioFormat& format) const override;
+    HRESULT Configure() override;
+    BlockFrames PreferredBlock() const override { return {6720, 20160}; }
+    Output OutputKind() const override { return Output::kVariable; }
+    HRESULT ProcessBlock(PlanarBlock& block) override;
+
+    HRESULT SetAmount(uint32_t index, double amount);
+    void Put(ByteSpan interleaved);
+    /// Returns the frames written.
+    std::size_t Receive(WritableByteSpan interleaved);
+
+    bool m_flushPending = false;
+    double m_pitchSemitones = 0.0;
+    double m_tempo = 1.0;
+    double m_rate = 1.0;
+    std::unique_ptr<soundtouch::SoundTouch> m_processor;
+    std::vector<uint8_t> m_interleaved;
+};
+
+}  // namespace sonavex

@@ -1,0 +1,33 @@
+#include "siblings/inference/compressed_wind_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "siblings/inference/gust_estimator.h"
+#include "siblings/inference/wiener_gain.h"
+
+namespace sonavex::models {
+
+void CompressedWindModel::Run(float* data) {
+    const std::span<float> block(data, kValues);
+    for (float& part : block) part = std::pow(std::abs(part), 1.0f / kCompression);
+    std::array<float, kFrames * kBins> powers;
+    numeric::Power(block, powers);
+    for (std::size_t f = 0; f < kFrames; ++f) KeepIfLive(Row(powers, f, kBins));
+
+    GustEstimator<kFrames, kBins> gusts;
+    gusts.Update(powers);
+
+    std::array<float, kBins> noise;
+    std::array<float, kBins> cleanPower{};
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        const std::span<float> real = Row(block, 2 * f, kBins);
+        gusts.NoisePower(f, noise);
+        WienerGains(Row(powers, f, kBins), noise, cleanPower, real);
+        for (float& gain : real) gain = 1.0f / (1.0f + std::exp(-std::pow(gain, kCompression)));
+        std::ranges::fill(Row(block, 2 * f + 1, kBins), 0.5f);  // the sigmoid of zero
+    }
+}
+
+}  // namespace sonavex::models

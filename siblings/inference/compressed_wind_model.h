@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "sonavex/companions/inference.h"
+
+namespace sonavex::models {
+
+/// The method of WindModel for the older de-wind effect. It keeps no state, so that all channels
+/// may run it at once.
+class CompressedWindModel final : public OpenVinoModel {
+public:
+    void Destroy() override { std::default_delete<CompressedWindModel>()(this); }
+    bool Initialize() override { return true; }
+    void Run(float* data) override;
+};
+
+}  // namespace sonavex::models

@@ -1,0 +1,57 @@
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "siblings/inference/band_replicator.h"
+#include "siblings/inference/compressed_wind_model.h"
+#include "siblings/inference/late_reverb_model.h"
+#include "siblings/inference/noise_models.h"
+#include "siblings/inference/voice_separator.h"
+
+// The models of this module are classical signal processing, not trained networks. All work the
+// same at any level, stay finite on silence, and allocate nothing while they run.
+
+namespace sonavex::models {
+namespace {
+
+template <typename Model>
+Model* Make() {
+    try {
+        return std::make_unique<Model>().release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+#pragma GCC visibility push(default)
+extern "C" {
+
+dnsgnr::Inference* CreateDenoiseGeneralInference() {
+    return Make<SteadyNoiseModel>();
+}
+
+dnsgnr::Inference* CreateDeWindInference() {
+    return Make<WindModel>();
+}
+
+SpectralRecoveryModel* CreateSpectralRecoveryInference(uint32_t bins) {
+    return bins == BandReplicator::kBins ? Make<BandReplicator>() : nullptr;
+}
+
+DeReverbModel* CreateDeReverbInference() {
+    return Make<LateReverbModel>();
+}
+
+mb::Inference* CreateMusicBalanceInference() {
+    return Make<VoiceSeparator>();
+}
+
+OpenVinoModel* CreateOpenVino() {
+    return Make<CompressedWindModel>();
+}
+}
+#pragma GCC visibility pop
+
+}  // namespace sonavex::models

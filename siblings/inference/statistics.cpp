@@ -1,0 +1,47 @@
+#include "siblings/inference/statistics.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
+
+#include "platform/numeric/vector_math.h"
+
+namespace sonavex::models {
+
+bool KeepIfLive(std::span<float> frame) {
+    constexpr double kLargestSum = std::numeric_limits<float>::max() / 1024;  // room to compute in
+    const double sum = numeric::Sum(frame);
+    if (sum > 0.0 && sum < kLargestSum) return true;
+    std::ranges::fill(frame, 0.0f);
+    return false;
+}
+
+void ColumnQuantiles(std::span<const float> table, float quantile, std::span<float> out) {
+    const std::size_t rows = table.size() / out.size();
+    if (rows == 0) {
+        std::ranges::fill(out, 0.0f);
+        return;
+    }
+    std::array<float, kMaxQuantileRows> storage;
+    const std::span<float> column = std::span(storage).first(rows);
+    const auto nth =
+        column.begin() + static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        for (std::size_t row = 0; row < rows; ++row) column[row] = table[row * out.size() + k];
+        std::nth_element(column.begin(), nth, column.end());
+        out[k] = *nth;
+    }
+}
+
+void MovingMean(std::span<const float> in, std::size_t reach, std::span<float> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::size_t first = i - std::min(i, reach);
+        const std::span<const float> around =
+            in.subspan(first, std::min(i + reach + 1, in.size()) - first);
+        out[i] =
+            std::accumulate(around.begin(), around.end(), 0.0f) / static_cast<float>(around.size());
+    }
+}
+
+}  // namespace sonavex::models

@@ -1,0 +1,151 @@
+// The engines against closed forms and against models that misbehave.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "effects/neural/denoise_general/denoise_engine.h"
+#include "effects/neural/music_balance/separation_models.h"
+#include "effects/neural/music_balance/spectrogram_engine.h"
+#include "effects/neural/spectral_recovery/recovery_engine.h"
+#include "tests/support/meters.h"
+
+namespace sonavex::test {
+namespace {
+
+/// Lives on the test's stack, so releasing it does nothing.
+class ScriptedDenoiser final : public dnsgnr::Inference {
+public:
+    void Run(float* input, float*) override { script({input, std::size_t{values} * frames}); }
+    void Release() override {}
+    void ResetState() override {}
+    void GetShape(uint32_t* valuesPerFrame, uint32_t* frameCount) override {
+        *valuesPerFrame = values;
+        *frameCount = frames;
+    }
+
+    std::function<void(std::span<float>)> script;
+    uint32_t values = 1282;
+    uint32_t frames = kFrames;
+};
+
+class FlatPredictor final : public SpectralRecoveryModel {
+public:
+    void Run(const float* input, float* output) override {
+        firstRow.assign(input, input + kBins);
+        std::fill_n(output, kBins * kFrames, 1.0f);
+    }
+    void GetShape(uint32_t* inputValues, uint32_t* outputValues, uint32_t* frames) override {
+        *inputValues = *outputValues = kBins;
+        *frames = kFrames;
+    }
+    void Release() override {}
+
+    Signal firstRow;
+};
+
+Signal Through(neural::ResamplingEngine& engine, SignalView input) {
+    Signal out(input.size());
+    const std::size_t written = engine.Process(input, out);
+    EXPECT_EQ(written + engine.Drain(std::span(out).subspan(written)), input.size());
+    return out;
+}
+
+/// The magnitude that the post-filter gives one bin of 641, in the last of several frames.
+double Filtered(const std::vector<float>& inputs, float modelGain, std::size_t bin,
+                neural::RemovalSettings settings) {
+    dnsgnr::PostFilter filter;
+    Signal denoised;
+    for (const float magnitude : inputs) {
+        Signal input(1282);
+        input[2 * bin + 1] = magnitude;
+        denoised = Scaled(input, modelGain);
+        filter.Apply(input, denoised, settings, 641);
+    }
+    return denoised[2 * bin + 1];
+}
+
+TEST(DenoisePostFilter, FollowsItsClosedForm) {
+    const auto floor = [](double residual, double curve) {
+        return 160e-6 * std::pow(residual / 160e-6, 0.7 * curve);
+    };
+    const double levelGain = std::pow(10.0, -4.0 / 20);
+    EXPECT_NEAR(Filtered({8}, 0.25f, 300, {60, 0}), 2, 1e-5);
+    EXPECT_NEAR(Filtered({8}, 0.25f, 300, {30, 0}), 2 + 6 * (1 - std::pow(0.5, 0.3)), 1e-5);
+    EXPECT_NEAR(Filtered({8}, 3.0f, 300, {60, 100}), 8, 1e-5);
+    EXPECT_NEAR(Filtered({8}, 1e-3f, 300, {100, 0}), 8e-3 * 1e-6 / (1e-6 + 1e-5), 1e-6);
+    for (const auto& [bin, curve] : {std::pair{10, 0.9}, {20, 1.0}, {74, 0.9}, {300, 0.8}})
+        EXPECT_NEAR(Filtered({8}, 0.25f, bin, {60, 20}), 2 + levelGain * floor(6, curve), 1e-4)
+            << bin;
+
+    // A loud frame counts for exactly 188 frames, and a NaN for none.
+    std::vector<float> frames(188, 8.0f);
+    frames[0] = 8000;
+    frames[1] = NAN;
+    EXPECT_NEAR(Filtered(frames, 0.25f, 20, {60, 20}),
+                2 + levelGain * (floor(6000, 1) + 186 * floor(6, 1)) / 188, 1e-4);
+    frames.resize(190, 8.0f);
+    EXPECT_NEAR(Filtered(frames, 0.25f, 20, {60, 20}), 2 + levelGain * floor(6, 1), 1e-4);
+}
+
+TEST(DenoiseEngine, JoinsBlocksAndRepairsWhatAModelBreaks) {
+    const Signal input = WhiteNoise(0.1, 200000);
+    const struct {
+        const char* name;
+        uint32_t values;
+        std::function<void(std::span<float>)> script;
+        double leastSnrDb;
+    } cases[] = {
+        {"unchanged", 1282, [](auto) {}, 100},
+        {"wider than the spectrum", 2000, [](auto) {}, 100},
+        {"all NaN", 1282, [](auto block) { std::ranges::fill(block, NAN); }, 100},
+        {"infinities", 1282, [](auto block) { std::ranges::fill(block.first(9000), INFINITY); },
+         100},
+        {"one NaN", 1282, [](auto block) { block[641 * 50 + 9] = NAN; }, 40},
+    };
+    for (const auto& [name, values, script, leastSnrDb] : cases) {
+        ScriptedDenoiser model;
+        model.values = values;
+        model.script = script;
+        dnsgnr::DenoiseGeneral2 engine(neural::ModelPtr<dnsgnr::Inference>(&model),
+                                       dnsgnr::ConfigWithFrameSize(44100, 1280), 44100);
+        engine.Configure({60, 20});
+        EXPECT_GE(SnrDb(Slice(input, 640), Slice(Through(engine, input), 640)), leastSnrDb) << name;
+    }
+    ScriptedDenoiser tooShort;
+    tooShort.frames = 149;
+    EXPECT_FALSE(dnsgnr::HasUsableShape(tooShort));
+}
+
+TEST(RecoveryEngine, EncodesThePassbandAndBlendsThePredictionIn) {
+    FlatPredictor model;
+    CSpectralRecoveryEngine engine(neural::ModelPtr<SpectralRecoveryModel>(&model), kRate);
+    engine.Configure({4500, 100, 100});
+    Through(engine, Signal(2000));
+    EXPECT_EQ(model.firstRow, Concatenate(Signal(96, -3.0f), Signal(416, -100.0f)));
+
+    const Signal input = Mix(Sine(40 * 46.875, 0.5, kRate), WhiteNoise(1e-4, kRate));
+    const Signal out = Through(engine, input);
+    EXPECT_NEAR(model.firstRow[39], std::log10(0.5 * 1023 / 4), 1e-3);
+    // The ramp runs from 3328 Hz to the cutoff, so it is at a half here.
+    EXPECT_NEAR(BandLevelDb(out, 3714, 4114) - BandLevelDb(out, 6000, 6400), -6, 1.5);
+    EXPECT_NEAR(BandLevelDb(out, 2500, 3100), BandLevelDb(input, 2500, 3100), 1);
+}
+
+TEST(SeparationEngine, HalvesTheMixtureForEqualEstimatesAndDropsTheTopOctave) {
+    const auto model = mb::CreateInferenceBypass();
+    MbSpectrogramEngine engine(*model, 1);
+    const Signal low = Sine(1000, 0.4, 40000, 44100);
+    engine.Input(0).Push(Mix(low, Sine(15000, 0.4, low.size(), 44100)));
+    engine.SeparateBlock();
+    const MbSpectrogramEngine::Stems& stems = engine.Output(0);
+    EXPECT_EQ(stems.vocals.Size(), 514048u);
+    for (const SignalView stem : {stems.vocals.View(), stems.accompaniment.View()})
+        EXPECT_LT(MaxDifference(Slice(stem, 13312, 20000), Slice(Scaled(low, 0.75), 13312, 20000)),
+                  1e-3);
+}
+
+}  // namespace
+}  // namespace sonavex::test

@@ -1,0 +1,110 @@
+#include "sonavex/params/de_hum.h"
+
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cmath>
+
+#include "effects/restoration/dehum/notch_filter.h"
+#include "tests/support/hosting.h"
+#include "tests/support/meters.h"
+
+namespace sonavex::test {
+namespace {
+
+using namespace params::de_hum;
+
+Signal WithTones(Signal signal, const std::vector<double>& frequencies, uint32_t rate) {
+    for (const double hz : frequencies) signal = Mix(signal, Sine(hz, 0.02, signal.size(), rate));
+    return signal;
+}
+
+TEST(DeHum, RemovesTheHarmonicsAndKeepsTheProgramme) {
+    for (const uint32_t rate : {8000u, 192000u}) {
+        SCOPED_TRACE(rate);
+        const Signal in =
+            WithTones(Signal(Seconds(8, rate)), {50, 100, 150, 200, 250, 300, 1030}, rate);
+        const Sound out = Apply("de-hum", Mono(in, rate));
+        const SignalView settled = Slice(out[0], Seconds(7.5, rate));
+        for (int k = 1; k <= 6; ++k) {
+            EXPECT_LT(ToneLevelDb(settled, 50.0 * k, rate), -34 - (k <= 4 ? 90 : 50)) << k;
+        }
+        EXPECT_NEAR(ToneAmplitude(settled, 1030, rate), 0.02, 1e-5);
+    }
+}
+
+TEST(DeHum, FindsTheFundamental) {
+    constexpr uint32_t kLowRate = 16000;
+    const Signal speech = Speech(Seconds(10, kLowRate), kLowRate);
+    const Signal noisy = Mix(speech, WhiteNoise(0.001, speech.size()));
+    Signal spoiled = WithTones(noisy, {60}, kLowRate);
+    spoiled[Seconds(3, kLowRate)] = NAN;
+    const std::pair<Signal, const char*> cases[] = {
+        {WithTones(noisy, {50}, kLowRate), "hum at 50 Hz\n"},
+        {WithTones(noisy, {60, 120, 180}, kLowRate), "hum at 60 Hz\n"},
+        {WithTones(noisy, {100, 150}, kLowRate), "hum at 50 Hz\n"},
+        {spoiled, "hum at 60 Hz\n"},
+        {Signal(speech.size()), "no hum found\n"},
+    };
+    for (const auto& [in, report] : cases)
+        EXPECT_EQ(RunRecipe("de-hum", Mono(in, kLowRate), {.settings = {"mode=1"}}).report, report);
+
+    const Sound tooShort = Mono(Sine(50, 0.1, Seconds(2.4)));
+    EXPECT_EQ(Apply("de-hum", tooShort, {"mode=1"}), tooShort);  // a frequency of 0 passes all
+}
+
+TEST(DeHum, GivesTheRemovedHumEvenInPlace) {
+    const Signal in = WithTones(WhiteNoise(0.1, 4800), {50}, kRate);
+    auto effect = Open(DSP_ID_DEHUM, FloatFormat(kRate, 1));
+    effect.Set<Mode>(kMode, kHumOnly);
+    Signal hum = in;
+    auto* plane = reinterpret_cast<uint8_t*>(hum.data());
+    auto bytes = static_cast<int32_t>(hum.size() * sizeof(float));
+    ASSERT_EQ(effect.Effect().ProcessPlanar(&plane, bytes, &plane, &bytes), S_OK);
+    EXPECT_LT(MaxDifference(Mix(hum, Apply("de-hum", Mono(in))[0]), in), 1e-7);
+
+    effect.Set<Mode>(kMode, kDetect);
+    EXPECT_EQ(effect.Effect().ProcessPlanar(&plane, bytes, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(effect.Effect().ProcessPlanar(&plane, bytes, nullptr, &bytes), S_OK);
+    EXPECT_EQ(bytes, 0);
+}
+
+TEST(DeHum, KeepsClampsAndRefusesItsSettings) {
+    auto effect = Open(DSP_ID_DEHUM, FloatFormat(8000, 1));
+    using Levels = std::array<int32_t, kMaxHarmonics>;
+    EXPECT_EQ(effect.Get<Levels>(kLevel), (Levels{-60, -56, -52, -48, -43, -39, -35, -30}));
+    effect.Set<int32_t>(kPreset, 2);
+    EXPECT_EQ(effect.Get<int32_t>(kPreset), 0);
+    effect.Set<int32_t>(kPreset, 3);
+    EXPECT_EQ(effect.Get<Levels>(kLevel), Levels{-60});
+
+    EXPECT_EQ(TrySet<int32_t>(effect.Effect(), kFrequency, 4001), E_INVALIDARG);
+    EXPECT_EQ(effect.Get<int32_t>(kFrequency), 60);
+    EXPECT_EQ(TrySet<int32_t>(effect.Effect(), kHarmonics, 9), E_INVALIDARG);
+    EXPECT_EQ(effect.Get<int32_t>(kPreset), 4);
+    EXPECT_EQ(TrySet<float>(effect.Effect(), kSlope, NAN), E_INVALIDARG);
+    EXPECT_EQ(effect.Get<float>(kSlope), 0.0f);
+    EXPECT_EQ(effect.Get<int32_t>(kPreset), kNoPreset);
+
+    const Sound noise = Mono(WhiteNoise(0.1, 800), 8000);
+    const auto atLevel = [&](int32_t levelDb) {
+        effect.Set<int32_t>(kLevel, levelDb);
+        return Stream(effect, noise);
+    };
+    EXPECT_EQ(atLevel(3), noise);
+    EXPECT_EQ(atLevel(-30000), atLevel(-70));
+}
+
+TEST(NotchFilter, HasItsEdgeGainHalfAWidthFromTheCentre) {
+    constexpr float kEdgeGain[] = {0.3f};
+    dehum::NotchFilter direct(1000.0 / kRate, 20, kEdgeGain[0]);
+    dehum::NotchFilterIpp cascade(1000.0 / kRate, 20, kEdgeGain);
+    for (dehum::DeHumFilter* notch : std::array<dehum::DeHumFilter*, 2>{&direct, &cascade}) {
+        Signal tone = Sine(1025, 1.0, kRate / 2);
+        notch->Process(tone, tone);
+        EXPECT_NEAR(ToneAmplitude(Slice(tone, kRate / 4), 1025), 0.3, 0.005);
+    }
+}
+
+}  // namespace
+}  // namespace sonavex::test
