@@ -46,6 +46,10 @@ inline constexpr Peer kPeers[] = {
     // Served by companion modules
 
     // Noise reduction
+    {"noise-reduction", "ffmpeg afftdn, tracking", kFfmpeg, "afftdn=tn=1"},
+    {"de-hiss", "ffmpeg afftdn", kFfmpeg, "afftdn"},
+    {"de-noise", "sox noiseprof and noisered", kCommand,
+     "sox -V1 in.wav -n trim 0 1.5 noiseprof | sox -V1 in.wav out.wav noisered"},
 
     // Repair
 

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "effects/dynamics/leveler/fx_leveler.h"
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
 #include "effects/neural/denoise_general/fx_denoise_general.h"
 #include "effects/neural/music_balance/fx_music_balance.h"
 #include "effects/neural/spectral_recovery/fx_spectral_recovery.h"
+#include "effects/restoration/de_hiss/kv_de_hiss.h"
+#include "effects/restoration/de_noise/fx_de_noise.h"
 #include "effects/restoration/declick/analyzer_module.h"
 #include "effects/restoration/declick_ar/fx_de_click.h"
 #include "effects/restoration/declip/fx_de_clip.h"
 #include "effects/restoration/dehum/fx_de_hum.h"
 #include "effects/restoration/deplosive/fx_de_plosive.h"
+#include "effects/restoration/noise_reduction/noise_reduction_adapter.h"
 #include "effects/timepitch/dialog_contour/fx_dialog_contour.h"
 #include "effects/timepitch/pitch_bend/pitch_bender.h"
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
@@ -30,6 +34,7 @@
 #include "framework/builtin/ramp.h"
 #include "framework/builtin/reverse.h"
 #include "framework/fx_inst.h"
+#include "framework/hosted/engines.h"
 
 namespace sonavex {
 namespace {
@@ -85,8 +90,22 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_FORMAT_CONVERSION, Engine<CreateFormatConversionEngine>},
 
     // Served by companion modules
+    {DSP_ID_EQUALISER, Engine<CreateEqualiserEngine>},
+    {DSP_ID_ROOM_REVERB, Engine<CreateRoomReverbEngine>},
+    {DSP_ID_TELEPHONE_VOICE, Engine<CreateVoiceCurveEngine>},
+    {DSP_ID_RADIO_VOICE, Engine<CreateVoiceCurveEngine>},
+    {DSP_ID_TIME_STRETCH, Engine<CreateTimeStretchEngine>},
+    {DSP_ID_VOICE_REMOVAL, Engine<CreateVoiceRemovalEngine>},
+    {DSP_ID_VOLUME_LEVELER, Engine<CreateVolumeLevelerEngine>},
+    {DSP_ID_UPMIX, Engine<CreateUpmixEngine>},
+    {DSP_ID_LOUDNESS_NORMALISATION, Engine<CreateLoudnessNormalisationEngine>},
+    {DSP_ID_EQ_ECHO, Engine<CreateEqEchoEngine>},
+    {DSP_ID_LEVELER, Class<FxLeveler>},
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, Engine<CreateNoiseReductionEngine>},
+    {DSP_ID_DEHISS, Class<dehiss::KvDeHiss>},
+    {DSP_ID_DENOISE, Class<FxDeNoise>},
 
     // Repair
     {DSP_ID_DECLICKV2, Engine<CreateDeClickEngine>},

@@ -25,8 +25,22 @@ const Subject kSubjects[] = {
     {"flanger", {"preset=4"}},
 
     // Served by companion modules
+    {.name = "equaliser", .settings = {"preset=8"}, .needs = {"KvAudFx.ax"}},
+    {.name = "room-reverb", .settings = {"preset=1"}, .needs = {"KvAudFx.ax"}},
+    {.name = "telephone-voice", .needs = {"KvAudFx.ax"}},
+    {.name = "radio-voice", .needs = {"KvAudFx.ax"}},
+    {.name = "time-stretch", .settings = {"speed=0.5"}, .lengthRatio = 2.0, .needs = {"kvauts.ax"}},
+    {.name = "voice-removal", .needs = {"KvAudFx.ax"}},
+    {.name = "volume-leveler", .settings = {"amount=-1"}, .needs = {"kvvb.ax"}},
+    {.name = "upmix", .settings = {"channels=8"}, .needs = {"KvAudFx.ax"}},
+    {.name = "normalise", .needs = {"kvvb.ax", "KvAuNorm.dll"}},
+    {.name = "eq-echo", .settings = {"preset=1"}, .needs = {"KvAudFx.ax"}},
+    {.name = "leveler", .needs = {"kvvb.ax", "leveler.dll"}},
 
     // Noise reduction
+    {.name = "noise-reduction", .settings = {"strength=0.1"}, .slackSeconds = 0.09},
+    {"de-hiss", {"learn=0:0.5", "floor-offset=-20"}},
+    {"de-noise", {"learn=0:0.5"}},
 
     // Repair
 

@@ -4,7 +4,9 @@
 
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
+#include "driver/recipes/hosted.h"
 #include "driver/recipes/neural.h"
+#include "driver/recipes/noise.h"
 #include "driver/recipes/repair.h"
 #include "driver/recipes/timepitch.h"
 #include "driver/recipes/voice.h"
@@ -44,8 +46,38 @@ constexpr EffectEntry kEffects[] = {
      Layout::kInterleaved, Samples::kFilesOwn},
 
     // Served by companion modules
+    {DSP_ID_EQUALISER, "equaliser", "Ten octave bands, with presets",
+     "preset 31hz 63hz 125hz 250hz 500hz 1khz 2khz 4khz 8khz 16khz", OnePass, {},
+     Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_ROOM_REVERB, "room-reverb", "Adds the reverberation of a room",
+     "size decay amount wet preset", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_TELEPHONE_VOICE, "telephone-voice", "Makes a voice sound as on the telephone",
+     "curve", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_RADIO_VOICE, "radio-voice", "Makes a voice sound as from a small radio",
+     "curve", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_TIME_STRETCH, "time-stretch", "Changes the speed, with or without the pitch",
+     "speed keep-pitch", PassAndDrain, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_VOICE_REMOVAL, "voice-removal", "Removes the centre of a stereo image above the bass",
+     "", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_VOLUME_LEVELER, "volume-leveler", "Narrows or widens the differences in level",
+     "amount .pass", LevelVolume, {}, Layout::kInterleaved},
+    {DSP_ID_UPMIX, "upmix", "Turns mono, stereo or 5.1 into stereo, 5.1 or 7.1",
+     "channels mode", Upmix, {}, Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_LOUDNESS_NORMALISATION, "normalise", "Brings the overall loudness to -23 LUFS",
+     ".pass .clip .values", NormaliseLoudness, {}, Layout::kInterleaved},
+    {DSP_ID_EQ_ECHO, "eq-echo", "Adds a train of equalised echoes",
+     "preset 31hz 63hz 125hz 250hz 500hz 1khz 2khz 4khz 8khz 16khz delay decay .unused", OnePass},
+    {DSP_ID_LEVELER, "leveler", "Holds the loudness near a target throughout",
+     ".pass target range", LevelLoudness},
 
     // Noise reduction
+    {DSP_ID_NOISE_REDUCTION, "noise-reduction", "Finds and reduces steady noise by itself",
+     "strength mode", OnePass, {}, Layout::kInterleaved},
+    {DSP_ID_DEHISS, "de-hiss", "Removes hiss below a preset or learned floor",
+     "mode estimator low-frequency high-frequency hold smoothing knee reduction floor-offset "
+     ".end-of-stream .profile .bin-count preset", DeHiss, "learn=START:END"},
+    {DSP_ID_DENOISE, "de-noise", "Subtracts a learned noise spectrum",
+     ".last-block mode .profile-size .profile strength floor", DeNoise, "learn=START:END"},
 
     // Repair
     {DSP_ID_DECLICKV2, "de-click", "Patches clicks quickly and limits the bandwidth",

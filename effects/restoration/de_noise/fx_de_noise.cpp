@@ -1,0 +1,128 @@
+#include "effects/restoration/de_noise/fx_de_noise.h"
+
+#include <algorithm>
+#include <array>
+
+#include "effects/restoration/de_noise/profile_record.h"
+#include "effects/restoration/noise_common/input_limits.h"
+#include "platform/numeric/vector_math.h"
+
+namespace sonavex {
+namespace {
+
+using namespace params::de_noise;
+using denoise::CNoiseReductionEngine;
+
+constexpr ParamSpec kParams[] = {
+    {59, ValueType::kBool, Display::kHidden, Unit::kNone, 1, 0, 1, 0},
+    {60, ValueType::kUint32, Display::kShortList, Unit::kNone, 2, 0, 1, 0},
+    {62, ValueType::kUint32, Display::kHidden, Unit::kBytes, 98352, 0, 4, 0},
+    {61, ValueType::kNoiseProfile, Display::kHidden, Unit::kNone},
+    {63, ValueType::kUint32, Display::kRange, Unit::kNone, 5, 1, 1, 3},
+    {64, ValueType::kUint32, Display::kRange, Unit::kNone, 5, 1, 1, 3},
+};
+
+// For the levels 1 to 5.
+constexpr std::array kNoiseScales{2.0f, 1.5f, 1.0f, 0.7f, 0.4f};
+constexpr std::array kPowerFloors{0.5f, 0.2f, 0.1f, 0.01f, 0.001f};
+
+constexpr std::size_t kExtraRoomMs = 40;
+
+int32_t ReadLevel(const void* value) {
+    return std::clamp<int32_t>(ReadParam<int16_t>(value), 1, kNoiseScales.size());
+}
+
+}  // namespace
+
+FxDeNoise::FxDeNoise()
+    : PlanarEffect(DSP_ID_DENOISE, {.params = kParams, .takesInterleaved = true}) {}
+
+HRESULT FxDeNoise::CheckFormat(const AudioFormat& format) const {
+    return format.nSamplesPerSec <= kHighestProfileRate ? S_OK : E_INVALIDARG;
+}
+
+HRESULT FxDeNoise::Configure() {
+    m_engines.assign(Channels(), {SampleRate(), denoise::HopForRate(SampleRate())});
+    m_dry.SetChannels(Channels());
+    m_output.SetChannels(Channels());
+    ApplyLevels();
+    return Reset();
+}
+
+PlanarEffect::BlockFrames FxDeNoise::PreferredBlock() const {
+    const std::size_t frames = FramesInFractionOfSecond(50);
+    return {frames,
+            frames + std::max(SampleRate() * kExtraRoomMs / 1000, m_engines[0].FrameLength())};
+}
+
+HRESULT FxDeNoise::SetParam(uint32_t index, const void* value) {
+    if (!value) return E_POINTER;
+    const CAutoLock lock(m_lock);
+    switch (index) {
+        case kLastBlock: m_lastBlock = ReadParam<bool>(value); return S_OK;
+        case kMode: m_mode = ReadParam<uint32_t>(value); return Reset();
+        case kProfile: return m_initialised ? denoise::LoadProfileRecord(value, m_engines) : E_FAIL;
+        case kStrength: m_strengthLevel = ReadLevel(value); break;
+        case kFloor: m_floorLevel = ReadLevel(value); break;
+        default: return E_INVALIDARG;
+    }
+    ApplyLevels();
+    return S_OK;
+}
+
+HRESULT FxDeNoise::GetParam(uint32_t index, void* value) {
+    if (!value) return E_POINTER;
+    const CAutoLock lock(m_lock);
+    if ((index == kProfileSize || index == kProfile) && !m_initialised) return E_FAIL;
+    switch (index) {
+        case kLastBlock: return WriteParam<bool>(value, m_lastBlock);
+        case kMode: return WriteParam<uint32_t>(value, m_mode);
+        case kProfileSize:
+            return WriteParam<uint32_t>(value, denoise::ProfileRecordSize(m_engines));
+        case kProfile: denoise::WriteProfileRecord(m_engines, SampleRate(), value); return S_OK;
+        case kStrength: return WriteParam<int32_t>(value, m_strengthLevel);
+        case kFloor: return WriteParam<int32_t>(value, m_floorLevel);
+        default: return E_INVALIDARG;
+    }
+}
+
+HRESULT FxDeNoise::Reset() {
+    using EngineMode = CNoiseReductionEngine::Mode;
+    const CAutoLock lock(m_lock);
+    for (CNoiseReductionEngine& engine : m_engines)
+        engine.SetMode(m_mode == kLearn ? EngineMode::kLearn : EngineMode::kApply);
+    m_dry.Clear();
+    m_output.Clear();
+    m_lastBlock = false;
+    return S_OK;
+}
+
+void FxDeNoise::ApplyLevels() {
+    for (CNoiseReductionEngine& engine : m_engines) {
+        engine.Rule().noiseScale = kNoiseScales[m_strengthLevel - 1];
+        engine.Rule().powerFloor = kPowerFloors[m_floorLevel - 1];
+    }
+}
+
+HRESULT FxDeNoise::ProcessBlock(PlanarBlock& block) {
+    for (std::size_t c = 0; c < block.channels; ++c) {
+        SampleQueue& output = m_output[c];
+        const std::size_t waiting = output.Size();
+        m_engines[c].Process(block.In(c), output);
+        if (m_lastBlock) m_engines[c].Flush(output);
+        if (m_mode == kRemovedPart) {
+            m_dry[c].Push(block.In(c));
+            EmitRemovedPart(m_dry[c], output.View().subspan(waiting));
+        }
+    }
+    m_output.Deliver(block);
+    return S_OK;
+}
+
+void FxDeNoise::EmitRemovedPart(SampleQueue& dry, std::span<float> processed) {
+    numeric::Subtract(dry.View(), processed, processed);
+    numeric::Clamp(processed, -1.0f, 1.0f, processed);
+    dry.Drop(processed.size());
+}
+
+}  // namespace sonavex

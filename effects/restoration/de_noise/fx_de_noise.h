@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "effects/restoration/de_noise/noise_reduction_engine.h"
+#include "framework/output_queue.h"
+#include "framework/planar_effect.h"
+#include "sonavex/params/de_noise.h"
+
+namespace sonavex {
+
+/// Classic noise reduction: learns a noise spectrum from one passage and subtracts it from others.
+/// A new format discards the profile; Reset and a change of mode keep it.
+class FxDeNoise final : public PlanarEffect {
+public:
+    FxDeNoise();
+
+    bool QueryParamFlag(const uint32_t*) override { return true; }
+    HRESULT SetParam(uint32_t index, const void* value) override;
+    HRESULT GetParam(uint32_t index, void* value) override;
+    HRESULT Reset() override;
+
+private:
+    HRESULT CheckFormat(const AudioFormat& format) const override;
+    HRESULT Configure() override;
+    BlockFrames PreferredBlock() const override;
+    Output OutputKind() const override { return Output::kVariable; }
+    HRESULT ProcessBlock(PlanarBlock& block) override;
+
+    void ApplyLevels();
+    static void EmitRemovedPart(SampleQueue& dry, std::span<float> processed);
+
+    uint32_t m_mode = params::de_noise::kApply;
+    bool m_lastBlock = false;
+    int32_t m_strengthLevel = 3;
+    int32_t m_floorLevel = 3;
+
+    std::vector<denoise::CNoiseReductionEngine> m_engines;
+    OutputQueue m_dry;  // input that has no output yet, for the removed part
+    OutputQueue m_output;
+};
+
+}  // namespace sonavex

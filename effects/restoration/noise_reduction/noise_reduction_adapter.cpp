@@ -1,0 +1,144 @@
+#include "effects/restoration/noise_reduction/noise_reduction_adapter.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "dsp/convert/polyphase_resampler.h"
+#include "dsp/scratch.h"
+#include "effects/restoration/noise_reduction/kv_au_nr.h"
+#include "framework/buffer_sizes.h"
+
+namespace sonavex {
+namespace {
+
+using namespace params::noise_reduction;
+
+constexpr ParamSpec kParams[] = {
+    {17, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0},
+    {18, ValueType::kNoiseReductionMode, Display::kList, Unit::kNone, 1, 0, {}, 0},
+};
+
+constexpr uint32_t kBits = 16;
+constexpr std::size_t kRoomInBlocks = 16;
+
+/// A rate that is not listed stays as it is, for the engine to take or to refuse.
+uint32_t EngineRateFor(uint32_t streamRate) {
+    switch (streamRate) {
+        case 8000:
+        case 16000: return 32000;
+        case 11025:
+        case 22050:
+        case 88200:
+        case 176400: return 44100;
+        case 24000:
+        case 96000:
+        case 192000: return 48000;
+        default: return streamRate;
+    }
+}
+
+/// One direction between the stream's rate and the engine's.
+class RateConverter {
+public:
+    RateConverter(uint32_t channels, uint32_t fromRate, uint32_t toRate) {
+        m_resampler.SetInputFormat(channels, fromRate, kBits, false);
+        m_resampler.SetOutputFormat(channels, toRate, kBits, false);
+        m_resampler.Init();
+    }
+
+    /// The result lasts until the next call.
+    ByteSpan Convert(ByteSpan in) {
+        const WritableByteSpan out = Scratch(m_converted, m_resampler.NextOutputSize(in.size()));
+        return out.first(m_resampler.Process(in, out));
+    }
+
+private:
+    CPolyphaseResampler m_resampler;
+    std::vector<uint8_t> m_converted;
+};
+
+class NoiseReductionAdapter final : public EffectEngine {
+public:
+    NoiseReductionAdapter() : EffectEngine(kParams, Samples::kInteger) {}
+
+    HRESULT SetInputType(const AudioFormat& format) override {
+        Reset();
+        if (format.wBitsPerSample != kBits) return E_INVALIDARG;
+        m_format = format;
+        const uint32_t streamRate = format.nSamplesPerSec;
+        const uint32_t engineRate = EngineRateFor(streamRate);
+        if (engineRate != streamRate) {
+            m_toEngine.emplace(format.nChannels, streamRate, engineRate);
+            m_toStream.emplace(format.nChannels, engineRate, streamRate);
+        }
+        // A rate that the engine refuses shows only when a block is sent.
+        m_engine.Open(format.nChannels, kBits, engineRate);
+        return S_OK;
+    }
+
+    /// Without the fields of the extensible form.
+    HRESULT GetInputType(AudioFormat& format) override {
+        format = m_format;
+        format.wValidBitsPerSample = 0;
+        format.dwChannelMask = 0;
+        format.SubFormat = {};
+        return S_OK;
+    }
+
+    /// 12 ms and 20 ms, each rounded down by itself.
+    HRESULT GetBufferInfo(BufferInfo& info) override {
+        const auto framesIn = [this](uint64_t ms) {
+            return BytesPerSecond(m_format) * ms / 1000 / m_format.nBlockAlign;
+        };
+        const std::size_t frames = std::max<std::size_t>(framesIn(12) + framesIn(20), 1);
+        SetBufferFrames(info, m_format, frames, kRoomInBlocks * frames);
+        return S_OK;
+    }
+
+    HRESULT SetParam(uint32_t index, const void* value) override {
+        switch (index) {
+            case kStrength: return m_engine.SetLevel(ReadParam<float>(value));
+            case kMode: return m_engine.SetMode(ReadParam<uint32_t>(value));
+            default: return E_INVALIDARG;
+        }
+    }
+
+    HRESULT GetParam(uint32_t index, void* value) override {
+        if (index == kStrength) return WriteParam<float>(value, m_engine.Level());
+        if (index != kMode) return E_INVALIDARG;
+        uint32_t mode = kNormal;
+        m_engine.GetLearnState(&mode);
+        return WriteParam<uint32_t>(value, mode);
+    }
+
+    BlockResult Process(ByteSpan in, WritableByteSpan out) override {
+        if (!m_engine.IsOpen()) return {.result = E_FAIL, .bytes = 0, .reportsBytes = true};
+        const ByteSpan burst =
+            AsBytes(m_engine.ProcessBlock(m_toEngine ? m_toEngine->Convert(in) : in));
+        m_undelivered.Push(m_toStream ? m_toStream->Convert(burst) : burst);
+        const std::size_t room = out.size() - out.size() % m_format.nBlockAlign;
+        return BlockResult::Produced(m_undelivered.Pop(out.first(room)));
+    }
+
+    HRESULT Reset() override {
+        m_toEngine.reset();
+        m_toStream.reset();
+        m_undelivered.Clear();
+        return m_engine.Close();
+    }
+
+private:
+    AudioFormat m_format{};
+    KvAuNR m_engine;
+    std::optional<RateConverter> m_toEngine;
+    std::optional<RateConverter> m_toStream;
+    BasicSampleQueue<uint8_t> m_undelivered;
+};
+
+}  // namespace
+
+std::unique_ptr<EffectEngine> CreateNoiseReductionEngine(DSP_ID, CComLoader&) {
+    return std::make_unique<NoiseReductionAdapter>();
+}
+
+}  // namespace sonavex

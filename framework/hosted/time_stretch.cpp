@@ -1,0 +1,147 @@
+#include "sonavex/params/time_stretch.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "dsp/convert/polyphase_resampler.h"
+#include "framework/com_loader.h"
+#include "framework/hosted/engines.h"
+#include "framework/hosted/hosted_object.h"
+#include "sonavex/companions/classes.h"
+#include "sonavex/companions/time_stretcher.h"
+
+namespace sonavex {
+namespace {
+
+using namespace params::time_stretch;
+
+constexpr float kMinSpeed = 0.1f;
+constexpr float kMaxSpeed = 10.0f;
+/// The resampler takes the speed as a ratio of rates, in thousandths.
+constexpr uint32_t kSpeedSteps = 1000;
+
+constexpr ParamSpec kParams[] = {
+    {19, ValueType::kFloat, Display::kRange, Unit::kFactor, kMaxSpeed, kMinSpeed, 0.01, 1.0},
+    {37, ValueType::kBool, Display::kSwitch, Unit::kNone, 1, 0, 1, 1},
+};
+
+/// The room to offer per byte of input: 1 / speed and a margin.
+float RoomFactor(float speed) {
+    if (speed > 1.0f) return std::min(1.0f / (speed - 1.0f), 1.5f);
+    return speed < 1.0f ? 1.0f + 1.0f / speed : 1.0f;
+}
+
+/// Changes the speed through the stretcher, which keeps the pitch, or else by resampling.
+class TimeStretchAdapter final : public EffectEngine {
+public:
+    explicit TimeStretchAdapter(CComLoader& loader)
+        : EffectEngine(kParams, Samples::kInteger),
+          mp_time_stretch(loader.Create<ITimeStretcher>(kTimeStretcherClass.clsid)) {
+        constexpr uint32_t kOn = 1;
+        if (mp_time_stretch) mp_time_stretch->SetParam(ITimeStretcher::kKeepPitch, &kOn);
+    }
+
+    ~TimeStretchAdapter() override {
+        if (mp_time_stretch) mp_time_stretch->Reset();
+    }
+
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        return mp_time_stretch ? EffectEngine::CheckFormat(format) : E_FAIL;
+    }
+
+    HRESULT SetInputType(const AudioFormat& format) override {
+        m_format = format;
+        InitResampler();
+        return mp_time_stretch->SetInputFormat(&format);
+    }
+
+    HRESULT GetInputType(AudioFormat& format) override {
+        return mp_time_stretch->GetInputFormat(&format);
+    }
+
+    HRESULT GetBufferInfo(BufferInfo& info) override {
+        const HRESULT result = QueryBufferSizes(*mp_time_stretch, info);
+        info.outBytes = TruncateSaturating(static_cast<float>(info.inBytes) * RoomFactor(m_speed),
+                                           0, INT32_MAX);
+        if (info.outAlign > 0) info.outBytes -= info.outBytes % info.outAlign;
+        return result;
+    }
+
+    HRESULT SetParam(uint32_t index, const void* value) override {
+        if (index == kSpeedRatio) return SetSpeed(ReadParam<float>(value));
+        if (index != kKeepPitch) return E_INVALIDARG;
+        const bool keepPitch = ReadParam<bool>(value);
+        if (keepPitch && !StretcherTakes(m_speed)) return E_INVALIDARG;
+        m_time_stretch_keep_pitch = keepPitch;
+        return S_OK;
+    }
+
+    HRESULT GetParam(uint32_t index, void* value) override {
+        if (index == kSpeedRatio) return WriteParam<float>(value, m_speed);
+        return index == kKeepPitch ? WriteParam<bool>(value, m_time_stretch_keep_pitch)
+                                   : E_INVALIDARG;
+    }
+
+    BlockResult Process(ByteSpan in, WritableByteSpan out) override {
+        return m_time_stretch_keep_pitch ? ProcessThrough(*mp_time_stretch, in, out)
+                                         : Resample(in, out);
+    }
+
+    /// The resampler keeps its state.
+    HRESULT Reset() override {
+        if (!mp_time_stretch) return E_FAIL;
+        mp_time_stretch->Reset();
+        return S_OK;
+    }
+
+private:
+    bool StretcherTakes(float speed) const {
+        std::array range{0.5f, 2.0f};
+        mp_time_stretch->GetParamRange(ITimeStretcher::kSpeedRange, range.data());
+        return speed >= range[0] && speed <= range[1];
+    }
+
+    HRESULT SetSpeed(float speed) {
+        const bool inRange = speed >= kMinSpeed && speed <= kMaxSpeed;
+        if (!inRange || (m_time_stretch_keep_pitch && !StretcherTakes(speed))) return E_INVALIDARG;
+        m_speed = speed;
+        mp_time_stretch->SetParam(ITimeStretcher::kSpeed, &m_speed);
+        InitResampler();
+        return S_OK;
+    }
+
+    void InitResampler() {
+        const auto inputRate = static_cast<uint32_t>(m_speed * kSpeedSteps);
+        m_resampler.SetInputFormat(m_format.nChannels, inputRate, m_format.wBitsPerSample, false);
+        m_resampler.SetOutputFormat(m_format.nChannels, kSpeedSteps, m_format.wBitsPerSample,
+                                    false);
+        m_resampler.Init();
+    }
+
+    BlockResult Resample(ByteSpan in, WritableByteSpan out) {
+        in = in.first(in.size() - in.size() % m_format.nBlockAlign);
+        if (out.size() < m_resampler.NextOutputSize(in.size()))
+            return BlockResult::Failure(E_INVALIDARG);
+        if (in.data() == out.data()) {
+            m_savedInput.assign(in.begin(), in.end());
+            in = m_savedInput;
+        }
+        return BlockResult::Produced(m_resampler.Process(in, out));
+    }
+
+    ComPtr<ITimeStretcher> mp_time_stretch;
+    CPolyphaseResampler m_resampler;
+    bool m_time_stretch_keep_pitch = true;
+    float m_speed = 1.0f;
+    AudioFormat m_format{};
+    std::vector<uint8_t> m_savedInput;
+};
+
+}  // namespace
+
+std::unique_ptr<EffectEngine> CreateTimeStretchEngine(DSP_ID, CComLoader& loader) {
+    return std::make_unique<TimeStretchAdapter>(loader);
+}
+
+}  // namespace sonavex
