@@ -58,6 +58,13 @@ inline constexpr Peer kPeers[] = {
     // Time and pitch
 
     // Voice
+    {"voice-changer/fine-pitch", "ffmpeg rubberband", kFfmpeg,
+     "rubberband=pitch=1.3819:channels=together"},
+    {"voice-changer/all-stages", "ffmpeg rubberband, then afftfilt as a robot (two stages of four)", kFfmpeg,
+     "rubberband=pitch=0.9439:formant=preserved,"
+     "afftfilt=real=hypot(re\\,im):imag=0:win_size=1024:overlap=0.5"},
+    {"dialog-contour", "ffmpeg rubberband, formants kept (a fixed shift)", kFfmpeg,
+     "rubberband=pitch=1.1225:formant=preserved"},
 
     // Dynamics, equalisation and space
     {"volume-boost", "sox vol", kSox, "vol 6dB"},

@@ -147,9 +147,11 @@ BlockResult CAFxInst::RunEngineOnPlanes(uint8_t* const* in, std::size_t inBytes,
     if (!SuitsPlanarFrame(input)) return BlockResult::Failure(E_INVALIDARG);
     if (!SuitsPlanarFrame(output)) return BlockResult::Failure(E_FAIL);
 
+    // A trailing partial frame is passed on, as silence, for the engine to refuse or ignore.
     const std::size_t frames = inBytes / input.nBlockAlign;
-    const WritableByteSpan interleavedInput =
-        Scratch(m_interleavedInput, frames * input.nBlockAlign);
+    const WritableByteSpan interleavedInput = Scratch(m_interleavedInput, inBytes);
+    std::ranges::fill(interleavedInput.subspan(frames * input.nBlockAlign),
+                      SilenceByte(SampleTypeOf(input)));
     const WritableByteSpan interleavedOutput = Scratch(m_interleavedOutput, roomBytes);
     InterleavePlanes({in, input.nChannels}, input.wBitsPerSample / 8, frames,
                      interleavedInput.data());

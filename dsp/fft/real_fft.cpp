@@ -174,7 +174,7 @@ template <typename T>
 RealFft<T>::RealFft(std::size_t length) : m_bits(std::countr_zero(length)) {
     if (!std::has_single_bit(length)) throw std::invalid_argument("FFT length is no power of two");
     m_work.resize(length);
-    for (std::size_t i = 0; i < length; ++i)
+    for (std::size_t i = 0; i < length / 4; ++i)
         m_bitReverse.push_back(static_cast<uint32_t>(ReverseBits(i, m_bits)));
     m_cosines = PassCosines<T>(std::clamp(m_bits - 1, 0, kLastTabulatedPass));
 }
@@ -226,14 +226,16 @@ void RealFft<T>::RunGeneralPass(int pass, const T* source, T* destination) const
 
 template <typename T>
 void RealFft<T>::RunLastPass(const T* source, T* x) const {
-    for (std::size_t i = 0; i < get_length(); i += 4) {
-        const T* s = source + i;
+    // Gathering groups of four in bit-reversed order is kinder to the cache than scattering values.
+    const std::size_t quarter = get_length() / 4;
+    for (std::size_t i = 0; i < quarter; ++i) {
+        const T* s = source + m_bitReverse[i];
         const T sum = s[0] + s[2];
         const T difference = s[0] - s[2];
-        x[m_bitReverse[i]] = sum + 2 * s[1];
-        x[m_bitReverse[i + 1]] = sum - 2 * s[1];
-        x[m_bitReverse[i + 2]] = difference + 2 * s[3];
-        x[m_bitReverse[i + 3]] = difference - 2 * s[3];
+        x[i] = sum + 2 * s[1];
+        x[i + 2 * quarter] = sum - 2 * s[1];
+        x[i + quarter] = difference + 2 * s[3];
+        x[i + 3 * quarter] = difference - 2 * s[3];
     }
 }
 

@@ -59,6 +59,8 @@ const Subject kSubjects[] = {
     {"pitch-bend", {"curve=0:1", "range=12"}, 0.5, 0.0001},
 
     // Voice
+    {"voice-changer", {"fine-pitch=1", "semitones=-4", "formant=0.8", "robot=1"}},
+    {"dialog-contour", {"offset=2", "formant-follow=1"}},
 
     // Dynamics, equalisation and space
     {"volume-boost", {"boost=3"}},

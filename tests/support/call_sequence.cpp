@@ -149,6 +149,23 @@ private:
                              (info.valueType >= kSelection && info.valueType <= kCurvePoints);
         std::vector<uint8_t> value(sizeof(AudioFormat));
         if (isSmall) m_effect.GetParam(index, value.data());
+        if (info.valueType == kCurveView) ViewCurve(index);
+    }
+
+    void ViewCurve(uint32_t index) {
+        const auto anyEdge = [this] {
+            return m_choices.Below(8) == 0 ? m_choices.OneOf(kWildValues)
+                                           : m_choices.Any<int8_t>() / 64.0f;
+        };
+        std::vector<float> values(m_choices.Below(40));
+        params::CurveView view{.count = static_cast<int32_t>(values.size()),
+                               .height = m_choices.Any<int8_t>(),
+                               .start = anyEdge(),
+                               .span = anyEdge(),
+                               .low = anyEdge(),
+                               .viewSpan = anyEdge(),
+                               .values = values.data()};
+        m_effect.GetParam(index, &view);
     }
 
     std::vector<uint8_t> AnySamples(std::size_t bytes) {

@@ -46,7 +46,7 @@ FxDialogContour::FxDialogContour()
     : PlanarEffect(DSP_ID_DIALOG_CONTOUR, {.params = kParams}),
       m_preset(kFlat),
       m_contour(PresetContour(kFlat)),
-      m_formant_follow(kPresetFormantFollow) {}
+      m_formantFollow(kPresetFormantFollow) {}
 
 HRESULT FxDialogContour::CheckFormat(const AudioFormat& format) const {
     return DialogContour::SupportsRate(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
@@ -58,7 +58,7 @@ HRESULT FxDialogContour::Configure() {
     ApplyPitch();
     m_workers.SetChannels(Channels());
     m_output.SetChannels(Channels());
-    m_pending_frames = 0;
+    m_pendingFrames = 0;
     return S_OK;
 }
 
@@ -92,10 +92,10 @@ HRESULT FxDialogContour::GetParam(uint32_t index, void* value) {
         case kPoints: return WriteParam<params::CurvePoints>(value, m_contour.Points().AsRecord());
         case kPreset: return WriteParam<uint32_t>(value, m_preset);
         case kSmoothing: return WriteParam<float>(value, m_contour.Smoothing());
-        case kFormantFollow: return WriteParam<float>(value, m_formant_follow);
+        case kFormantFollow: return WriteParam<float>(value, m_formantFollow);
         case kCurve: return m_contour.SampleContour(ReadParam<params::CurveView>(value));
-        case kPitchOffset: return WriteParam<float>(value, m_pitch_offset);
-        case kCurrentContourPitch: return WriteParam<float>(value, m_contour_pitch);
+        case kPitchOffset: return WriteParam<float>(value, m_pitchOffset);
+        case kCurrentContourPitch: return WriteParam<float>(value, m_contourPitch);
         default: return E_INVALIDARG;
     }
 }
@@ -103,7 +103,7 @@ HRESULT FxDialogContour::GetParam(uint32_t index, void* value) {
 HRESULT FxDialogContour::SetSelection(const params::Selection& selection) {
     if (!SelectionCursor::Accepts(selection)) return E_INVALIDARG;
     m_cursor = SelectionCursor(selection);
-    m_remaining_frames = m_cursor.FramesToProcess();
+    m_remainingFrames = m_cursor.FramesToProcess();
     UpdateContourPitch();
     return S_OK;
 }
@@ -122,8 +122,8 @@ HRESULT FxDialogContour::SetPreset(int32_t preset) {
     m_preset = std::min<uint32_t>(preset, kCustom);
     if (m_preset == kCustom) return S_OK;
     m_contour = PresetContour(m_preset);
-    m_pitch_offset = 0.0f;
-    m_formant_follow = kPresetFormantFollow;
+    m_pitchOffset = 0.0f;
+    m_formantFollow = kPresetFormantFollow;
     ApplyPitch();
     return S_OK;
 }
@@ -133,9 +133,9 @@ HRESULT FxDialogContour::SetAmount(uint32_t index, float amount) {
     if (index == kSmoothing) {
         m_contour.SetSmoothing(std::clamp(amount, 0.0f, Contour::kMaxSmoothing));
     } else if (index == kFormantFollow) {
-        m_formant_follow = std::clamp(amount, -1.0f, 1.0f);
+        m_formantFollow = std::clamp(amount, -1.0f, 1.0f);
     } else {
-        m_pitch_offset = std::clamp(amount, -kMaxOffsetSemitones, kMaxOffsetSemitones);
+        m_pitchOffset = std::clamp(amount, -kMaxOffsetSemitones, kMaxOffsetSemitones);
     }
     m_preset = kCustom;
     ApplyPitch();
@@ -144,27 +144,27 @@ HRESULT FxDialogContour::SetAmount(uint32_t index, float amount) {
 
 void FxDialogContour::UpdateContourPitch() {
     const float semitones = m_contour.SemitonesAt(m_cursor.Place());
-    if (std::exchange(m_contour_pitch, semitones) != semitones) ApplyPitch();
+    if (std::exchange(m_contourPitch, semitones) != semitones) ApplyPitch();
 }
 
 void FxDialogContour::ApplyPitch() {
     for (DialogContour& engine : m_engines)
-        engine.SetPitch(m_pitch_offset + m_contour_pitch, m_formant_follow);
+        engine.SetPitch(m_pitchOffset + m_contourPitch, m_formantFollow);
 }
 
 HRESULT FxDialogContour::Reset() {
     const CAutoLock lock(m_lock);
     for (DialogContour& engine : m_engines) engine.Reset();
     m_output.Clear();
-    m_remaining_frames = 0;
-    m_pending_frames = 0;
+    m_remainingFrames = 0;
+    m_pendingFrames = 0;
     return S_OK;
 }
 
 HRESULT FxDialogContour::ProcessBlock(PlanarBlock& block) {
     for (std::size_t first = 0; first < block.frames; first += kChunkFrames)
         ProcessChunk(block, first, std::min(kChunkFrames, block.frames - first));
-    if (m_remaining_frames == 0) DrainOutput();
+    if (m_remainingFrames == 0) DrainOutput();
     m_output.Deliver(block);
     return S_OK;
 }
@@ -178,30 +178,30 @@ std::size_t FxDialogContour::RunEngines(Work work) {
 
 void FxDialogContour::ProcessChunk(const PlanarBlock& block, std::size_t first,
                                    std::size_t frames) {
-    m_pending_frames += frames;
-    m_remaining_frames -= std::min<uint64_t>(m_remaining_frames, frames);
+    m_pendingFrames += frames;
+    m_remainingFrames -= std::min<uint64_t>(m_remainingFrames, frames);
     const std::size_t produced =
         RunEngines([&](DialogContour& engine, SampleQueue& output, std::size_t c) {
             engine.Process(block.In(c).subspan(first, frames), output);
         });
-    m_pending_frames -= std::min(produced, m_pending_frames);
+    m_pendingFrames -= std::min(produced, m_pendingFrames);
     FollowContour(produced);
 }
 
 void FxDialogContour::DrainOutput() {
-    while (m_pending_frames > 0) {
+    while (m_pendingFrames > 0) {
         const std::size_t produced = RunEngines([](DialogContour& engine, SampleQueue& output,
                                                    std::size_t) { engine.DrainSilence(output); });
-        if (produced < m_pending_frames) {
-            m_pending_frames -= produced;
+        if (produced < m_pendingFrames) {
+            m_pendingFrames -= produced;
             FollowContour(produced);
             continue;
         }
         for (std::size_t c = 0; c < m_engines.size(); ++c) {
-            m_output[c].DropBack(produced - m_pending_frames);
+            m_output[c].DropBack(produced - m_pendingFrames);
             m_engines[c].Reset();
         }
-        m_pending_frames = 0;
+        m_pendingFrames = 0;
     }
 }
 

@@ -46,13 +46,13 @@ private:
 
     uint32_t m_preset;
     voice::Contour m_contour;
-    float m_formant_follow;
-    float m_pitch_offset = 0.0f;
-    float m_contour_pitch = 0.0f;
+    float m_formantFollow;
+    float m_pitchOffset = 0.0f;
+    float m_contourPitch = 0.0f;
 
     voice::SelectionCursor m_cursor;
-    uint64_t m_remaining_frames = 0;   ///< Of the selection, still to come in.
-    std::size_t m_pending_frames = 0;  ///< Inside the engines.
+    uint64_t m_remainingFrames = 0;   ///< Of the selection, still to come in.
+    std::size_t m_pendingFrames = 0;  ///< Inside the engines.
 
     std::vector<voice::DialogContour> m_engines;
     ChannelWorkers m_workers;

@@ -54,11 +54,11 @@ std::size_t MeasureStretcherLatency(uint32_t sampleRate) {
 
 VoiceChanger::VoiceChanger()
     : PlanarEffect(DSP_ID_VOICE_CHANGER, {.params = kParams, .takesInterleaved = true}),
-      m_formant_amount(kNeutralFormants) {}
+      m_formantAmount(kNeutralFormants) {}
 
 HRESULT VoiceChanger::SetInputType(const AudioFormat* format) {
     const CAutoLock lock(m_lock);
-    m_last_process = false;
+    m_lastProcess = false;
     return PlanarEffect::SetInputType(format);
 }
 
@@ -72,17 +72,17 @@ HRESULT VoiceChanger::Configure() {
     SetStep(m_step);
     SetMono(m_mono);
     ApplyPitch();
-    m_formant_amount = kNeutralFormants;
+    m_formantAmount = kNeutralFormants;
     m_workers.SetChannels(Channels());
     m_output.SetChannels(Channels());
-    m_owed_frames = 0;
-    m_room_frames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
-                    MeasureStretcherLatency(SampleRate());
+    m_owedFrames = 0;
+    m_roomFrames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
+                   MeasureStretcherLatency(SampleRate());
     return S_OK;
 }
 
 PlanarEffect::BlockFrames VoiceChanger::PreferredBlock() const {
-    return {kBlockFrames, m_room_frames};
+    return {kBlockFrames, m_roomFrames};
 }
 
 HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
@@ -90,14 +90,14 @@ HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
     const CAutoLock lock(m_lock);
     if (!m_initialised) return E_FAIL;
     switch (index) {
-        case kSemitoneShiftEnable: m_semitone_shift_on = ReadParam<bool>(value); return S_OK;
+        case kSemitoneShiftEnable: m_semitoneShiftOn = ReadParam<bool>(value); return S_OK;
         case kSemitoneStep: SetStep(ReadParam<int32_t>(value)); return S_OK;
-        case kFinePitchEnable: m_fine_pitch_on = ReadParam<bool>(value); return S_OK;
+        case kFinePitchEnable: m_finePitchOn = ReadParam<bool>(value); return S_OK;
         case kFineSemitones: return SetFineSemitones(ReadParam<float>(value));
         case kFormantAmount: return SetFormantAmount(ReadParam<float>(value));
         case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
-        case kRobotEnable: m_robot_on = ReadParam<bool>(value); return S_OK;
-        case kIsLastProcess: m_last_process = ReadParam<bool>(value); return S_OK;
+        case kRobotEnable: m_robotOn = ReadParam<bool>(value); return S_OK;
+        case kIsLastProcess: m_lastProcess = ReadParam<bool>(value); return S_OK;
         case kMono: SetMono(ReadParam<bool>(value)); return S_OK;
         default: return E_INVALIDARG;
     }
@@ -108,14 +108,14 @@ HRESULT VoiceChanger::GetParam(uint32_t index, void* value) {
     const CAutoLock lock(m_lock);
     if (!m_initialised) return E_FAIL;
     switch (index) {
-        case kSemitoneShiftEnable: return WriteParam<bool>(value, m_semitone_shift_on);
+        case kSemitoneShiftEnable: return WriteParam<bool>(value, m_semitoneShiftOn);
         case kSemitoneStep: return WriteParam<int32_t>(value, m_step);
-        case kFinePitchEnable: return WriteParam<bool>(value, m_fine_pitch_on);
-        case kFineSemitones: return WriteParam<float>(value, m_fine_semitones);
-        case kFormantAmount: return WriteParam<float>(value, m_formant_amount);
+        case kFinePitchEnable: return WriteParam<bool>(value, m_finePitchOn);
+        case kFineSemitones: return WriteParam<float>(value, m_fineSemitones);
+        case kFormantAmount: return WriteParam<float>(value, m_formantAmount);
         case kVoicePreset: return WriteParam<int32_t>(value, m_preset);
-        case kRobotEnable: return WriteParam<bool>(value, m_robot_on);
-        case kIsLastProcess: return WriteParam<bool>(value, m_last_process);
+        case kRobotEnable: return WriteParam<bool>(value, m_robotOn);
+        case kIsLastProcess: return WriteParam<bool>(value, m_lastProcess);
         case kMono: return WriteParam<bool>(value, m_mono);
         default: return E_INVALIDARG;
     }
@@ -129,14 +129,14 @@ void VoiceChanger::SetStep(int32_t step) {
 
 HRESULT VoiceChanger::SetFineSemitones(float semitones) {
     if (!std::isfinite(semitones)) return E_INVALIDARG;
-    m_fine_semitones = m_morph_semitones = semitones;
+    m_fineSemitones = m_morphSemitones = semitones;
     ApplyPitch();
     return S_OK;
 }
 
 HRESULT VoiceChanger::SetFormantAmount(float amount) {
     if (!std::isfinite(amount)) return E_INVALIDARG;
-    m_formant_amount = amount;
+    m_formantAmount = amount;
     for (voice::ChannelChain& chain : m_chains)
         chain.SetFormantAmount(std::clamp(amount, 0.0f, 1.0f));
     return S_OK;
@@ -145,21 +145,21 @@ HRESULT VoiceChanger::SetFormantAmount(float amount) {
 void VoiceChanger::SetPreset(int32_t preset) {
     m_preset = preset;
     if (preset == kNoPreset) return;
-    if (preset >= kLowVoice && preset <= kHighestVoice) m_fine_semitones = kPresetSemitones[preset];
-    m_morph_semitones = 0.0f;
+    if (preset >= kLowVoice && preset <= kHighestVoice) m_fineSemitones = kPresetSemitones[preset];
+    m_morphSemitones = 0.0f;
     ApplyPitch();
 }
 
 void VoiceChanger::SetMono(bool mono) {
     const RealTimeStretcher::Options options{
-        .channelsTogether = true, .pitchScale = SemitonesToRatio(Usable(m_fine_semitones))};
+        .channelsTogether = true, .pitchScale = SemitonesToRatio(Usable(m_fineSemitones))};
     m_stretcher = std::make_unique<RealTimeStretcher>(SampleRate(), mono ? 1 : Channels(), options);
     m_mono = mono;
 }
 
 void VoiceChanger::ApplyPitch() {
-    m_stretcher->SetPitchScale(SemitonesToRatio(Usable(m_fine_semitones)));
-    for (voice::ChannelChain& chain : m_chains) chain.SetMorphSemitones(Usable(m_morph_semitones));
+    m_stretcher->SetPitchScale(SemitonesToRatio(Usable(m_fineSemitones)));
+    for (voice::ChannelChain& chain : m_chains) chain.SetMorphSemitones(Usable(m_morphSemitones));
 }
 
 HRESULT VoiceChanger::Reset() {
@@ -167,20 +167,20 @@ HRESULT VoiceChanger::Reset() {
     for (voice::ChannelChain& chain : m_chains) chain.Reset();
     if (m_stretcher) m_stretcher->Reset();
     m_output.Clear();
-    m_owed_frames = 0;
-    m_last_process = false;
+    m_owedFrames = 0;
+    m_lastProcess = false;
     return S_OK;
 }
 
 HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
     if (block.frames > 0) RunChains(block);
-    m_owed_frames += static_cast<int64_t>(block.frames);
+    m_owedFrames += static_cast<int64_t>(block.frames);
     // Channels fall out of step when some of them have sat out a stretch in mono.
-    AlignChannels(m_last_process ? static_cast<std::size_t>(std::max<int64_t>(m_owed_frames, 0))
-                                 : m_output[0].Size());
+    AlignChannels(m_lastProcess ? static_cast<std::size_t>(std::max<int64_t>(m_owedFrames, 0))
+                                : m_output[0].Size());
     m_output.Deliver(block);
-    m_owed_frames -= static_cast<int64_t>(block.producedFrames);
-    return m_last_process && m_output.Frames() == 0 ? Reset() : S_OK;
+    m_owedFrames -= static_cast<int64_t>(block.producedFrames);
+    return m_lastProcess && m_output.Frames() == 0 ? Reset() : S_OK;
 }
 
 void VoiceChanger::RunChains(const PlanarBlock& block) {
@@ -191,8 +191,8 @@ void VoiceChanger::RunChains(const PlanarBlock& block) {
         m_stretcher->Process(planes, block.frames);
     }
 
-    const voice::ChannelChain::Stages stages{m_semitone_shift_on, m_fine_pitch_on && !stretched,
-                                             m_robot_on};
+    const voice::ChannelChain::Stages stages{m_semitoneShiftOn, m_finePitchOn && !stretched,
+                                             m_robotOn};
     const auto runChain = [&](std::size_t c) {
         m_chains[c].Process(stretched ? m_stretcher->Output(c) : block.In(c), stages, m_output[c]);
     };

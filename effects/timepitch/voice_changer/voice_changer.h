@@ -39,28 +39,28 @@ private:
     void SetMono(bool mono);
     void ApplyPitch();
 
-    bool UsesStretcher() const { return m_fine_pitch_on && !m_semitone_shift_on && !m_robot_on; }
+    bool UsesStretcher() const { return m_finePitchOn && !m_semitoneShiftOn && !m_robotOn; }
     void RunChains(const PlanarBlock& block);
     void AlignChannels(std::size_t frames);
 
-    bool m_semitone_shift_on = false;
-    bool m_fine_pitch_on = false;
-    bool m_robot_on = false;
-    bool m_last_process = false;
+    bool m_semitoneShiftOn = false;
+    bool m_finePitchOn = false;
+    bool m_robotOn = false;
+    bool m_lastProcess = false;
     bool m_mono = false;
     int32_t m_step = 0;
     int32_t m_preset = 0;
-    float m_formant_amount;
-    float m_fine_semitones = 0.0f;
-    float m_morph_semitones = 0.0f;  ///< The same, except that presets leave the morphers at 0.
+    float m_formantAmount;
+    float m_fineSemitones = 0.0f;
+    float m_morphSemitones = 0.0f;  ///< The same, except that presets leave the morphers at 0.
 
     std::unique_ptr<RealTimeStretcher> m_stretcher;
     std::vector<voice::ChannelChain> m_chains;
     ChannelWorkers m_workers;
     OutputQueue m_output;
-    std::size_t m_room_frames = 0;
+    std::size_t m_roomFrames = 0;
     /// Frames taken from the host less those given to it; a shifted stream can run slightly ahead.
-    int64_t m_owed_frames = 0;
+    int64_t m_owedFrames = 0;
 };
 
 }  // namespace sonavex

@@ -34,6 +34,10 @@ constexpr Mode kNoiseModes[] = {Mode::kWhiteNoise, Mode::kPinkNoise, Mode::kRand
 
 class GeneratorAdapter : public EffectEngine {
 public:
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        return IsWellFormed(format, UINT16_MAX) ? S_OK : E_INVALIDARG;
+    }
+
     HRESULT SetInputType(const AudioFormat& format) override {
         m_generator.Initialize(format);
         return S_OK;
@@ -87,6 +91,11 @@ public:
 class NoiseAdapter final : public GeneratorAdapter {
 public:
     NoiseAdapter() : GeneratorAdapter(kNoiseParams, Samples::kNative, Mode::kWhiteNoise) {}
+
+    /// The random walk keeps a position for each channel.
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        return IsWellFormed(format, kMaxChannels) ? S_OK : E_INVALIDARG;
+    }
 
     HRESULT SetParam(uint32_t index, const void* value) override {
         if (index == kDuration) m_generator.SetDuration(ReadParam<float>(value));

@@ -61,6 +61,13 @@ TEST(Generator, EachNoiseHasItsLevelAndColourAtEveryWidth) {
     EXPECT_THROW(Noise("1", 8), host::Error);
 }
 
+TEST(Generator, OnlyNoiseIsLimitedToEightChannels) {
+    for (const DSP_ID id : {DSP_ID_SILENCE, DSP_ID_FADE, DSP_ID_NOISE}) {
+        EXPECT_EQ(TryFormat(*TheLibrary().CreateEffect(id), PcmFormat(kRate, 10, 16)),
+                  id == DSP_ID_NOISE ? E_INVALIDARG : S_OK);
+    }
+}
+
 TEST(Generator, AnUnknownNoiseTypeIsRefused) {
     auto effect = Open(DSP_ID_NOISE, FloatFormat(kRate, 8));
     effect.Set<uint32_t>(kNoiseType, kRandomWalk);

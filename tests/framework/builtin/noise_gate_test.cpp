@@ -29,10 +29,15 @@ TEST(NoiseGate, OpensHoldsAndClosesWithHysteresis) {
     EXPECT_LT(MaxDifference(Apply("noise-gate", Stereo(Signal(in.size()), in))[1], expected), 1e-6);
 }
 
-TEST(NoiseGate, RefusesLessThanOneBlockAndIntegerSamples) {
+TEST(NoiseGate, RefusesLessThanOneBlockPartialFramesAndIntegerSamples) {
     auto effect = Open(DSP_ID_NOISE_GATE, FloatFormat(44100, 1));
     EXPECT_EQ(ProcessOnce(effect.Effect(), Mono(Signal(440)), 440).result, E_INVALIDARG);
     EXPECT_EQ(ProcessOnce(effect.Effect(), Mono(Signal(442)), 442).sound.Frames(), 442u);
+
+    std::vector<uint8_t> samples(2000);
+    uint8_t* const plane = samples.data();
+    int32_t room = 2000;
+    EXPECT_EQ(effect.Effect().ProcessPlanar(&plane, 1999, &plane, &room), E_INVALIDARG);
     EXPECT_EQ(TryFormat(effect.Effect(), PcmFormat(kRate, 1, 16)), VFW_E_TYPE_NOT_ACCEPTED);
 }
 
