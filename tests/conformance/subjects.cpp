@@ -43,6 +43,11 @@ const Subject kSubjects[] = {
     {"de-noise", {"learn=0:0.5"}},
 
     // Repair
+    {"de-click", {"sensitivity=50"}, 1.0, 0.0, kFollowsBlocks},  // analyses each block as it comes
+    {"de-hum", {"frequency=50"}},
+    {"de-clip"},
+    {"de-plosive"},
+    {"de-click-ar"},
 
     // Model-based
     {.name = "de-wind", .needs = {"KvSonavexEx.dll"}},
