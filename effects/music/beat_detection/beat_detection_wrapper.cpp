@@ -157,7 +157,7 @@ HRESULT BeatDetectionWrapper::ProcessData(const uint8_t* in, int32_t inBytes, ui
 HRESULT BeatDetectionWrapper::ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes,
                                             uint8_t* const*, int32_t* outBytes) {
     if (outBytes) *outBytes = 0;
-    if (!inPlanes || inBytes == 0) return E_INVALIDARG;
+    if (!inPlanes || inBytes == 0 || inBytes > INT32_MAX) return E_INVALIDARG;
     const CAutoLock lock(m_lock);
     if (!m_formatOffered) return E_FAIL;
     if (!m_engineReady) return S_OK;

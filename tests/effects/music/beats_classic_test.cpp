@@ -1,10 +1,9 @@
-#include "sonavex/params/beat_detection.h"
-
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "sonavex/params/beat_detection.h"
 #include "tests/support/hosting.h"
 
 namespace sonavex::test {
@@ -96,10 +95,11 @@ void ExpectOnTheKicks(const std::vector<int64_t>& times, std::size_t leastCount)
 
 TEST(BeatsClassic, GivesAGrooveItsPeriodEightLevelsAndBeatsOnTheKicks) {
     const Sound groove = StereoGroove(30);
-    for (const auto& [bits, layout] :
-         {std::pair{16u, host::Layout::kInterleaved}, {8u, host::Layout::kPlanar},
-          {24u, host::Layout::kInterleaved}, {kFloatSamples, host::Layout::kInterleaved},
-          {kFloatSamples, host::Layout::kPlanar}}) {
+    for (const auto& [bits, layout] : {std::pair{16u, host::Layout::kInterleaved},
+                                       {8u, host::Layout::kPlanar},
+                                       {24u, host::Layout::kInterleaved},
+                                       {kFloatSamples, host::Layout::kInterleaved},
+                                       {kFloatSamples, host::Layout::kPlanar}}) {
         SCOPED_TRACE(bits);
         auto effect = Analysed(groove, bits, layout);
         int64_t periodMs = 0;
@@ -222,9 +222,15 @@ TEST(BeatsClassic, ChoosesTheLevelByThePeriodOfInterest) {
     host::EffectDriver driver(TheLibrary().CreateEffect(DSP_ID_BEAT_DETECTION),
                               host::Layout::kInterleaved);
     ASSERT_EQ(Import(driver.Effect(), BlobBuilder::Standard()), S_OK);
-    for (const auto& [interestMs, count] :
-         {std::pair{INT64_MIN, 10u}, {-1000, 10u}, {0, 10u}, {500, 10u}, {501, 5u}, {1000, 5u},
-          {1001, 3u}, {1600, 3u}, {INT64_MAX, 3u}}) {
+    for (const auto& [interestMs, count] : {std::pair{INT64_MIN, 10u},
+                                            {-1000, 10u},
+                                            {0, 10u},
+                                            {500, 10u},
+                                            {501, 5u},
+                                            {1000, 5u},
+                                            {1001, 3u},
+                                            {1600, 3u},
+                                            {INT64_MAX, 3u}}) {
         driver.Set<int64_t>(kBeatPeriod, interestMs);
         EXPECT_EQ(driver.Get<uint32_t>(kBeatCount), count) << interestMs;
     }
@@ -287,7 +293,8 @@ TEST(BeatsClassic, AnswersFormatsAsTheEngineCanTakeThem) {
          }) {
         const auto effect = TheLibrary().CreateEffect(DSP_ID_BEAT_DETECTION);
         EXPECT_EQ(TryFormat(*effect, format), answer)
-            << format.nSamplesPerSec << " Hz " << format.nChannels << " x " << format.wBitsPerSample;
+            << format.nSamplesPerSec << " Hz " << format.nChannels << " x "
+            << format.wBitsPerSample;
     }
 }
 
@@ -332,7 +339,8 @@ TEST(BeatsClassic, RefusesWrongCallsAndWritesNoAudio) {
           effect->ProcessData(block, 0, nullptr, nullptr),
           effect->ProcessData(block, -4, nullptr, nullptr),
           effect->ProcessPlanar(nullptr, 64, nullptr, nullptr),
-          effect->ProcessPlanar(planes, 0, nullptr, nullptr), effect->GetParam(0, block),
+          effect->ProcessPlanar(planes, 0, nullptr, nullptr),
+          effect->ProcessPlanar(planes, 0xFFFFFFF8, nullptr, nullptr), effect->GetParam(0, block),
           effect->GetParam(5, block), effect->SetParam(3, block), effect->SetParam(4, block)}) {
         EXPECT_EQ(answer, E_INVALIDARG);
     }
