@@ -14,8 +14,10 @@ namespace {
 constexpr float kFrameStepMs = 11.609977f;
 constexpr std::size_t kMixChunkFrames = 4096;
 
+/// Rounded in single precision, as the times of stored analyses were counted.
 std::size_t HopFrames(uint32_t sampleRate) {
-    return static_cast<std::size_t>(static_cast<float>(sampleRate) * kFrameStepMs / 1000.0f + 0.5f);
+    const float hop = static_cast<float>(sampleRate) * kFrameStepMs / 1000.0f;
+    return static_cast<std::size_t>(hop + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
 }
 
 /// The channel average, unscaled: integers keep their own range, and 8-bit is centred.
