@@ -14,7 +14,7 @@ namespace {
 constexpr float kFrameStepMs = 11.609977f;
 constexpr std::size_t kMixChunkFrames = 4096;
 
-/// Rounded in single precision, as the times of stored analyses were counted.
+/// Rounded in single precision; the frame times follow from it.
 std::size_t HopFrames(uint32_t sampleRate) {
     const float hop = static_cast<float>(sampleRate) * kFrameStepMs / 1000.0f;
     return static_cast<std::size_t>(hop + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
