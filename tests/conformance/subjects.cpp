@@ -78,6 +78,7 @@ const Subject kSubjects[] = {
     {"eq-match"},
 
     // Music analysis
+    {"beats-classic", {}, 0.0},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/recipes/beats_classic.h"
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/dynamics.h"
@@ -150,6 +151,9 @@ constexpr EffectEntry kEffects[] = {
      ".mode .reference-spectrum .target-spectrum .learnt-spectrum strength", MatchEqualisation},
 
     // Music analysis
+    {DSP_ID_BEAT_DETECTION, "beats-classic", "Finds the beats of a song and its metrical levels",
+     ".clear period .analysis .beat-count .beat-times", FindClassicBeats, "",
+     Layout::kInterleaved, Samples::kFilesOwn},
 };
 // clang-format on
 
