@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/recipes/beats_v2.h"
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/dynamics.h"
@@ -150,6 +151,8 @@ constexpr EffectEntry kEffects[] = {
      ".mode .reference-spectrum .target-spectrum .learnt-spectrum strength", MatchEqualisation},
 
     // Music analysis
+    {DSP_ID_BEAT_DETECTION_V2, "beats-v2", "Finds the times of drum hits: kicks and snares",
+     ".reset .beat-count .beat-times", FindBeatsV2, "", Layout::kInterleaved},
 };
 // clang-format on
 
