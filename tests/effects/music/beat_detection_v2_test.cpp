@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "tests/support/hosting.h"
 
@@ -127,6 +128,153 @@ TEST(BeatDetectionV2, FindsKicksAndSnaresWithinFortyMilliseconds) {
         }
         EXPECT_GE(score.FMeasure(), 0.94) << rate << " Hz: " << score.matched << " of "
                                           << score.truth << " hits, " << score.found << " found";
+    }
+}
+
+int32_t ReadyCount(IEffectInstance& effect) {
+    int32_t count = -1;
+    EXPECT_EQ(effect.GetParam(kBeatCount, &count), S_OK);
+    return count;
+}
+
+/// Takes what is ready, as a host does: the count, then the times.
+Times TakeTimes(IEffectInstance& effect) {
+    const auto count = static_cast<std::size_t>(ReadyCount(effect));
+    Times times(count + 1, -1);
+    EXPECT_EQ(effect.GetParam(kBeatTimes, times.data()), S_OK);
+    EXPECT_EQ(times[count], -1) << "written past the count";
+    times.resize(count);
+    return times;
+}
+
+Times EndAndTake(IEffectInstance& effect) {
+    EXPECT_EQ(effect.ProcessData(nullptr, 0, nullptr, nullptr), S_OK);
+    return TakeTimes(effect);
+}
+
+double FMeasureOf(const Times& found, const Times& truth) {
+    Score score;
+    score.Add(found, truth, 40);
+    return score.FMeasure();
+}
+
+TEST(BeatDetectionV2, DescribesItsParametersAndBlocks) {
+    auto effect =
+        Open(DSP_ID_BEAT_DETECTION_V2, PcmFormat(44100, 2, 16), host::Layout::kInterleaved);
+    IEffectInstance& fx = effect.Effect();
+    BufferInfo info{};
+    ASSERT_EQ(fx.GetBufferInfo(&info), S_OK);
+    EXPECT_EQ(info.flags, 0x1F);
+    EXPECT_EQ(info.flags2, 1);
+    EXPECT_EQ(info.inBytes, 88200u);
+    EXPECT_EQ(info.inAlign, 4u);
+    EXPECT_EQ(info.outBytes, 0u);
+
+    AudioFormat format{};
+    EXPECT_EQ(fx.GetInputType(&format), S_FALSE);
+    uint32_t count = 0;
+    EXPECT_EQ(fx.GetParamCount(&count), S_OK);
+    EXPECT_EQ(count, 3u);
+    const std::tuple<ParamId, ParamValueType, ParamUnit> kRows[] = {
+        {225, ParamValueType::kNone, ParamUnit::kNone},
+        {226, ParamValueType::kInt32, ParamUnit::kNone},
+        {227, ParamValueType::kTimesMs, ParamUnit::kMilliseconds}};
+    for (uint32_t index = 0; index < 3; ++index) {
+        ParamInfo row{};
+        ASSERT_EQ(fx.GetParamInfo(index, &row), S_OK);
+        EXPECT_EQ(std::tuple(row.paramId, row.valueType, row.unit), kRows[index]);
+        EXPECT_EQ(row.displayKind, ParamDisplayKind::kHidden);
+    }
+    ParamInfo row{};
+    EXPECT_EQ(fx.GetParamInfo(3, &row), E_INVALIDARG);
+
+    int64_t value = 0;
+    EXPECT_EQ(fx.SetParam(kBeatCount, &value), E_UNEXPECTED);
+    EXPECT_EQ(fx.SetParam(kBeatTimes, &value), E_UNEXPECTED);
+    EXPECT_EQ(fx.SetParam(3, &value), E_INVALIDARG);
+    EXPECT_EQ(fx.SetParam(kReset, nullptr), S_OK) << "the value is never read";
+    EXPECT_EQ(fx.GetParam(kReset, &value), E_UNEXPECTED);
+    EXPECT_EQ(fx.GetParam(3, &value), E_INVALIDARG);
+    EXPECT_EQ(fx.GetParam(kBeatCount, nullptr), E_POINTER);
+    EXPECT_EQ(fx.GetParam(kBeatTimes, &value), S_OK);
+    EXPECT_EQ(value, 0) << "nothing is ready, so nothing is written";
+}
+
+TEST(BeatDetectionV2, RefusesFormatsItCannotReadAndKeepsTheOneItHas) {
+    const auto fresh = TheLibrary().CreateEffect(DSP_ID_BEAT_DETECTION_V2);
+    BufferInfo info{};
+    AudioFormat floatSixteen = PcmFormat(48000, 1, 16);
+    floatSixteen.wFormatTag = kFormatTagFloat;
+    for (const auto& [format, answer] : {std::pair{PcmFormat(44100, 2, 24), E_FAIL},
+                                         {PcmFormat(11025, 1, 16), E_FAIL},
+                                         {PcmFormat(32000, 1, 16), E_FAIL},
+                                         {PcmFormat(44100, 0, 16), E_FAIL},
+                                         {PcmFormat(0, 1, 16), E_FAIL},
+                                         {floatSixteen, E_INVALIDARG}}) {
+        EXPECT_EQ(TryFormat(*fresh, format), answer) << format.nSamplesPerSec;
+        EXPECT_EQ(fresh->GetBufferInfo(&info), E_FAIL);
+        EXPECT_EQ(fresh->ProcessData(nullptr, 0, nullptr, nullptr), E_FAIL);
+    }
+    EXPECT_EQ(TryFormat(*fresh, PcmFormat(48000, 2, 32)), S_OK)
+        << "32-bit integers, read as floats";
+
+    // A refused rate must not change how positions become milliseconds.
+    const DrumTrack track = MakeDrumTrack(48000, 8.0);
+    auto effect = Open(DSP_ID_BEAT_DETECTION_V2, FloatFormat(48000, 2), host::Layout::kInterleaved);
+    EXPECT_EQ(TryFormat(effect.Effect(), FloatFormat(11025, 2)), E_FAIL);
+    EXPECT_EQ(TryFormat(effect.Effect(), FloatFormat(0, 2)), E_FAIL);
+    Stream(effect, track.sound);
+    EXPECT_GE(FMeasureOf(EndAndTake(effect.Effect()), track.hitsMs), 0.9);
+}
+
+TEST(BeatDetectionV2, ReportsEachHitOnceAndOnlyTheResetParameterForgetsThem) {
+    const DrumTrack track = MakeDrumTrack(44100, 10.0);
+    auto effect = Open(DSP_ID_BEAT_DETECTION_V2, FloatFormat(44100, 2), host::Layout::kInterleaved);
+    IEffectInstance& fx = effect.Effect();
+    Stream(effect, track.sound);
+    const Times early = TakeTimes(fx);
+    EXPECT_FALSE(early.empty()) << "with both kinds of hit, some are released during the stream";
+    EXPECT_EQ(TakeTimes(fx), Times{});
+    EXPECT_EQ(fx.Reset(), S_OK);
+    Times all = early;
+    for (const int64_t time : EndAndTake(fx)) all.push_back(time);
+    EXPECT_TRUE(std::ranges::is_sorted(all));
+    EXPECT_GE(FMeasureOf(all, track.hitsMs), 0.94);
+    EXPECT_EQ(EndAndTake(fx), Times{}) << "a second end of stream judges nothing again";
+
+    Stream(effect, track.sound);
+    EXPECT_EQ(fx.ProcessData(nullptr, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(fx.SetParam(kReset, nullptr), S_OK);
+    EXPECT_EQ(ReadyCount(fx), 0);
+    Stream(effect, track.sound);
+    EXPECT_EQ(EndAndTake(fx), all) << "after the reset parameter the stream starts again";
+}
+
+TEST(BeatDetectionV2, ReadsPlanesAsItReadsBlocksAndAnEmptyPlanarBlockEndsNothing) {
+    const DrumTrack track = MakeDrumTrack(44100, 8.0);
+    Times byLayout[2];
+    for (const host::Layout layout : {host::Layout::kPlanar, host::Layout::kInterleaved}) {
+        auto effect = Open(DSP_ID_BEAT_DETECTION_V2, PcmFormat(44100, 2, 16), layout);
+        Stream(effect, track.sound);
+        const int32_t during = ReadyCount(effect.Effect());
+        uint8_t* const planes[] = {nullptr, nullptr};
+        EXPECT_EQ(effect.Effect().ProcessPlanar(planes, 0, planes, nullptr), S_OK);
+        EXPECT_EQ(ReadyCount(effect.Effect()), during) << "an ended stream would release all";
+        byLayout[layout == host::Layout::kPlanar] = EndAndTake(effect.Effect());
+        EXPECT_GT(byLayout[layout == host::Layout::kPlanar].size(), std::size_t(during));
+    }
+    EXPECT_EQ(byLayout[0], byLayout[1]);
+}
+
+TEST(BeatDetectionV2, NeverReportsAHitBeforeTheStream) {
+    for (const double seconds : {0.6, 1.0, 2.0}) {
+        Signal clip(Seconds(seconds));
+        AddKick(clip, 0, kRate, 0.9);
+        auto effect = Open(DSP_ID_BEAT_DETECTION_V2, FloatFormat(kRate, 1));
+        Stream(effect, Mono(clip));
+        const Times times = EndAndTake(effect.Effect());
+        ASSERT_FALSE(times.empty()) << seconds;
+        EXPECT_EQ(times.front(), 0) << seconds;
     }
 }
 
