@@ -73,6 +73,7 @@ const Subject kSubjects[] = {
     {"eq-match"},
 
     // Music analysis
+    {"beats-v2", {}, 0.0},
 };
 // clang-format on
 
