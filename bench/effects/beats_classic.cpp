@@ -4,9 +4,9 @@ namespace sonavex::bench {
 namespace {
 
 const EffectCases kCases{
-    {"beats-classic", {}, 400},  // onsets while streaming, then the tracking in Reset
+    {"beats", {}, 400},  // onsets while streaming, then the tracking in Reset
     // The tempo induction looks at every pair of onsets within 1.2 s, and so grows with the song.
-    {"beats-classic", {}, 400, Music, "five-minutes", {}, 300.0},
+    {"beats", {}, 400, Music, "five-minutes", {}, 300.0},
 };
 
 }  // namespace

@@ -78,7 +78,8 @@ const Subject kSubjects[] = {
     {"eq-match"},
 
     // Music analysis
-    {"beats-classic", {}, 0.0},
+    {"beats", {}, 0.0},
+    {"beats-v2", {}, 0.0},
 };
 // clang-format on
 

@@ -39,7 +39,7 @@ void Damage(std::vector<uint8_t>& record, Choices& choices) {
 StoredRecord::StoredRecord(std::string effect)
     : m_effect(std::move(effect)), m_clip(Material(0.4)) {
     // Only a longer song has repetitions and beats to store.
-    const bool analysesSongs = m_effect == "remix" || m_effect == "beats-classic";
+    const bool analysesSongs = m_effect == "remix" || m_effect == "beats";
     m_record = RunRecipe(m_effect, Material(analysesSongs ? 34.0 : 3.0), {}).record;
     if (m_record.size() < 4) throw host::Error(m_effect + " stores no record");
 }

@@ -10,8 +10,8 @@
 namespace sonavex::test {
 
 /// The effects whose records hosts store and hand back.
-inline constexpr const char* kEffectsWithRecords[] = {
-    "de-hiss", "de-noise", "remix", "ambience-match", "beats-classic", "eq-match"};
+inline constexpr const char* kEffectsWithRecords[] = {"de-hiss",        "de-noise", "remix",
+                                                      "ambience-match", "beats",    "eq-match"};
 
 /// A record that an effect has made, to be damaged and handed back to it.
 class StoredRecord {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/recipes/beats_classic.h"
+#include "driver/recipes/beats_v2.h"
 #include "driver/recipes/builtin.h"
 #include "driver/recipes/common.h"
 #include "driver/recipes/dynamics.h"
@@ -151,9 +152,11 @@ constexpr EffectEntry kEffects[] = {
      ".mode .reference-spectrum .target-spectrum .learnt-spectrum strength", MatchEqualisation},
 
     // Music analysis
-    {DSP_ID_BEAT_DETECTION, "beats-classic", "Finds the beats of a song and its metrical levels",
+    {DSP_ID_BEAT_DETECTION, "beats", "Finds the beats of a song and its metrical levels",
      ".clear period .analysis .beat-count .beat-times", FindClassicBeats, "",
      Layout::kInterleaved, Samples::kFilesOwn},
+    {DSP_ID_BEAT_DETECTION_V2, "beats-v2", "Finds the times of drum hits: kicks and snares",
+     ".reset .beat-count .beat-times", FindBeatsV2, "", Layout::kInterleaved},
 };
 // clang-format on
 

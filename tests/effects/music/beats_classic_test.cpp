@@ -131,10 +131,9 @@ TEST(BeatsClassic, CountsTimeInWholeSamplesAtEveryRate) {
 }
 
 TEST(BeatsClassic, StoresItsAnalysisForANewInstance) {
-    const Applied analysed = RunRecipe("beats-classic", StereoGroove(30), {});
+    const Applied analysed = RunRecipe("beats", StereoGroove(30), {});
     EXPECT_THAT(analysed.report, testing::StartsWith("Beat period: 649 ms\nBeats: "));
-    const Applied loaded =
-        RunRecipe("beats-classic", Mono(Signal(100)), {.record = analysed.record});
+    const Applied loaded = RunRecipe("beats", Mono(Signal(100)), {.record = analysed.record});
     EXPECT_EQ(loaded.report, analysed.report);
     EXPECT_EQ(loaded.record, analysed.record);
 
