@@ -12,6 +12,7 @@
 #include "effects/dynamics/reverb/reverb_v2.h"
 #include "effects/dynamics/stereo_expander/fx_stereo_expander.h"
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
+#include "effects/music/remix/fx_audio_remix.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
 #include "effects/neural/denoise_general/fx_denoise_general.h"
@@ -150,6 +151,7 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_EQ_MATCH, Class<EQMatch>},
 
     // Music analysis
+    {DSP_ID_REMIX, Class<FxAudioRemix>},
 };
 
 }  // namespace

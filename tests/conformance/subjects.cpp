@@ -73,6 +73,7 @@ const Subject kSubjects[] = {
     {"eq-match"},
 
     // Music analysis
+    {"remix"},
 };
 // clang-format on
 
