@@ -193,6 +193,7 @@ HRESULT FxAudioRemix::ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes, 
     if (!m_initialised) return E_FAIL;
     const std::size_t channels = m_inputFormat.nChannels;
     if (inBytes != 0 && !HasPlanes(inPlanes, channels)) return E_POINTER;
+    if (inBytes > INT32_MAX) return E_INVALIDARG;  // as no ProcessData block can be
     const std::size_t frames = inBytes / (channels * sizeof(float));
     if (frames == 0) return S_OK;
     m_engine->Feed(reinterpret_cast<const float* const*>(inPlanes), channels, frames, m_endOfInput);
