@@ -285,12 +285,13 @@ TEST(Remix, AnalysesASecondPassAfterTheEndOfTheFirst) {
 }
 
 TEST(Remix, TinyBlocksAreAnalysedAsOneLongOne) {
-    const uint32_t rate = 8000;
+    // Resampled down, a block of one frame gives less than one sample.
+    const uint32_t rate = 22050;
     const Sound song = StructuredSong(rate);
     host::EffectDriver whole = Open(DSP_ID_REMIX, FloatFormat(rate, 2));
     AnalysePass(whole, song, song.Frames());
     host::EffectDriver tiny = Open(DSP_ID_REMIX, FloatFormat(rate, 2));
-    AnalysePass(tiny, song, 2);
+    AnalysePass(tiny, song, 1);
     const Bytes expected = RecordOf(whole);
     ASSERT_GT(expected.size(), 24u);
     EXPECT_EQ(RecordOf(tiny), expected);
