@@ -14,6 +14,7 @@
 #include "effects/dynamics/volume_boost/fx_volume_boost.h"
 #include "effects/music/beat_detection/beat_detection_wrapper.h"
 #include "effects/music/beat_detection_v2/beat_detection_v2_wrapper.h"
+#include "effects/music/remix/fx_audio_remix.h"
 #include "effects/neural/de_reverb/fx_de_reverb.h"
 #include "effects/neural/de_wind/fx_de_wind2.h"
 #include "effects/neural/denoise_general/fx_denoise_general.h"
@@ -152,6 +153,7 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_EQ_MATCH, Class<EQMatch>},
 
     // Music analysis
+    {DSP_ID_REMIX, Class<FxAudioRemix>},
     {DSP_ID_BEAT_DETECTION, Class<BeatDetectionWrapper>},
     {DSP_ID_BEAT_DETECTION_V2, Class<BeatDetectionv2Wrapper>},
 };

@@ -78,6 +78,7 @@ const Subject kSubjects[] = {
     {"eq-match"},
 
     // Music analysis
+    {"remix"},
     {"beats", {}, 0.0},
     {"beats-v2", {}, 0.0},
 };

@@ -10,6 +10,7 @@
 #include "driver/recipes/hosted.h"
 #include "driver/recipes/neural.h"
 #include "driver/recipes/noise.h"
+#include "driver/recipes/remix.h"
 #include "driver/recipes/repair.h"
 #include "driver/recipes/timepitch.h"
 #include "driver/recipes/voice.h"
@@ -152,6 +153,9 @@ constexpr EffectEntry kEffects[] = {
      ".mode .reference-spectrum .target-spectrum .learnt-spectrum strength", MatchEqualisation},
 
     // Music analysis
+    {DSP_ID_REMIX, "remix", "Plans the song to a target length from its repetitions, and cuts it",
+     "target-length tolerance variation .end-of-input .analysis-progress .segment-count "
+     ".segments .abort-analysis .plan-progress .analysis-size .analysis", RemixToLength},
     {DSP_ID_BEAT_DETECTION, "beats", "Finds the beats of a song and its metrical levels",
      ".clear period .analysis .beat-count .beat-times", FindClassicBeats, "",
      Layout::kInterleaved, Samples::kFilesOwn},
