@@ -194,6 +194,7 @@ TEST(DeReverb, PreviewsTheDownmixOfTheLatestFormat) {
     effect.SetFormat(FloatFormat(8000, 2));
     const Sound in = Noise(5000, 8000, 2);
     const Sound out = Pass(effect, in, 300);
+    EXPECT_EQ(out.Frames(), in.Frames());
     EXPECT_EQ(out[0], out[1]);
     EXPECT_GT(SnrDb(Apply("de-reverb", Mono(Scaled(Mix(in[0], in[1]), 0.707), 8000))[0], out[0]),
               40);
