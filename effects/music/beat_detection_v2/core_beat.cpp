@@ -132,7 +132,8 @@ int32_t CoreBeatImp::Process(const uint8_t* bytes, int32_t byteCount) {
         Flush();
         return kOk;
     }
-    const auto frameBytes = static_cast<std::size_t>(m_bitsPerSample / 8 * m_channels);
+    const auto frameBytes =
+        static_cast<std::size_t>(m_bitsPerSample / 8) * static_cast<std::size_t>(m_channels);
     AppendMono(bytes, static_cast<std::size_t>(byteCount) / frameBytes);
     AnalyseFrames();
     return kOk;
