@@ -1,8 +1,7 @@
 #include "effects/dynamics/compressor/advanced_drc.h"
 
 #include <algorithm>
-
-#include "dsp/decibels.h"
+#include <cmath>
 
 namespace sonavex {
 namespace {
@@ -103,8 +102,9 @@ void AdvancedDRC::LinkThresholds(uint32_t changedIndex) {
 void AdvancedDRC::UpdateCoefficients() {
     const auto rateHz = static_cast<float>(SampleRate());
     const auto time = [&](Index index) { return drc::TimeCoefficient(m_settings[index], rateHz); };
-    const auto amplitude = [](float db) { return static_cast<float>(DbToGain<double>(db)); };
-    const auto power = [](float db) { return static_cast<float>(DbToPower<double>(db)); };
+    // The quotient is taken in single precision, the power in double.
+    const auto amplitude = [](float db) { return static_cast<float>(std::pow(10.0, db / 20.0f)); };
+    const auto power = [](float db) { return static_cast<float>(std::pow(10.0, db / 10.0f)); };
 
     // The slope of a gain is that of the level less one, and half of that over a mean square.
     const float limiterSlope = 1.0f / m_settings[kLimiterRatio] - 1.0f;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 #include "sonavex/params/stereo_expander.h"
 
@@ -35,7 +34,7 @@ void ApplyWidth(int32_t widthPercent, std::span<float> left, std::span<float> ri
 /// Rotates the image towards the channel `near`, by 45 degrees at the full amount. The smallest
 /// amount already costs 3 dB.
 void ApplyPan(int32_t amountPercent, std::span<float> near, std::span<float> far) {
-    constexpr float kEighthTurn = std::numbers::pi_v<float> / 4;
+    constexpr float kEighthTurn = 0.7853981f;  // pi / 4 to seven places
     const float amount = static_cast<float>(amountPercent) * 0.01f;
     const float rotated = std::sin(amount * kEighthTurn);
     const float direct = std::sin((amount + 3.0f) * kEighthTurn);
