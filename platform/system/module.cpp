@@ -26,6 +26,12 @@ std::wstring AbsoluteFileName(const link_map* map) {
     return Utf8ToWide(std::filesystem::absolute(map->l_name, error).native());
 }
 
+// The dynamic linker serialises loading and unloading itself, but ThreadSanitizer cannot see its
+// lock and reports the frees of one thread's dlclose against another thread's dlopen. Taking a lock
+// of our own around both makes that order visible. Recursive, since a module's initialisers may
+// load another.
+std::recursive_mutex g_loaderMutex;
+
 std::mutex g_dllDirectoryMutex;
 std::wstring g_dllDirectory;
 
@@ -69,6 +75,7 @@ void SetDllDirectory(std::wstring folder) {
 void PinModuleContaining(const void* address) {
     const link_map* map = LinkMapContaining(address);
     if (!map || map->l_name[0] == '\0') return;
+    const std::lock_guard lock(g_loaderMutex);
     if (void* handle = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
         dlclose(handle);
 }
@@ -86,6 +93,7 @@ LoadedModule LoadedModule::Load(const std::wstring& file) {
 
 LoadedModule LoadedModule::Open(const std::wstring& file) {
     LoadedModule module;
+    const std::lock_guard lock(g_loaderMutex);
     void* handle = dlopen(WideToUtf8(file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) dlerror();  // the host must not find our failure in its next dlerror
     module.m_handle.reset(static_cast<ModuleHandle>(handle));
@@ -104,6 +112,7 @@ void* LoadedModule::FindAddress(const char* name) const {
 }
 
 void LoadedModule::Unload::operator()(ModuleHandle module) const {
+    const std::lock_guard lock(g_loaderMutex);
     dlclose(module);
 }
 
