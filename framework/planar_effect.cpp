@@ -1,6 +1,7 @@
 #include "framework/planar_effect.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "framework/buffer_sizes.h"
 #include "framework/diagnostics.h"
@@ -88,7 +89,8 @@ HRESULT PlanarEffect::ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* o
 
 HRESULT PlanarEffect::ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes,
                                     uint8_t* const* outPlanes, int32_t* outBytes) {
-    const CAutoLock lock(m_lock);
+    std::unique_lock lock(m_lock, std::defer_lock);
+    if (m_traits.locksProcessing) lock.lock();
     const std::size_t channels = m_initialised ? Channels() : 0;
     const Output output = OutputKind();
     const bool hasOutput = output != Output::kNone && HasPlanes(outPlanes, channels);

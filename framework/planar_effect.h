@@ -57,6 +57,9 @@ protected:
         bool takesNullWhenEmpty = false;  ///< An empty block needs no input pointer.
         std::size_t maxChannels = kMaxChannels;
         bool alwaysNeedsOutBytes = false;  ///< Even while the output is Output::kNone.
+        /// Otherwise ProcessBlock takes the lock itself where it needs it, and the host calls
+        /// neither SetInputType nor Reset while a block is processed.
+        bool locksProcessing = true;
     };
 
     enum class Output {

@@ -28,7 +28,8 @@ constexpr ParamSpec kParams[] = {
 }  // namespace
 
 FxMusicBalance::FxMusicBalance()
-    : PlanarEffect(DSP_ID_MUSIC_BALANCE, {.params = kParams, .takesNullWhenEmpty = true}) {}
+    : PlanarEffect(DSP_ID_MUSIC_BALANCE,
+                   {.params = kParams, .takesNullWhenEmpty = true, .locksProcessing = false}) {}
 
 HRESULT FxMusicBalance::GetBufferInfo(BufferInfo* info) {
     const HRESULT result = PlanarEffect::GetBufferInfo(info);
@@ -109,6 +110,7 @@ void FxMusicBalance::Finish(PlanarBlock& block) {
 }
 
 void FxMusicBalance::Drain(PlanarBlock& block) {
+    const CAutoLock lock(m_lock);  // the levels are read as the stems are mixed
     const std::size_t wanted = std::min(m_pendingFrames, block.roomFrames - block.producedFrames);
     std::size_t frames = 0;  // the same in both channels
     for (std::size_t c = 0; c < m_channels.size(); ++c) {

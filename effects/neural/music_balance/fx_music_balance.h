@@ -16,7 +16,8 @@ namespace sonavex {
 
 /// Splits the first two channels into vocals and accompaniment, and mixes them again with a level
 /// for each. About 12 seconds are held back, and empty blocks drain them. The levels are applied
-/// as audio leaves, so they act at once.
+/// as audio leaves, so they act at once. A block holds the lock only while it takes audio from the
+/// queues, so that the levels can be set while the model runs.
 class FxMusicBalance final : public PlanarEffect {
 public:
     FxMusicBalance();

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "sonavex/params/de_reverb.h"
 #include "sonavex/params/de_wind.h"
@@ -247,6 +250,32 @@ TEST(MusicBalance, LimitsItsLevelsAndMutesAtTheirFoot) {
     effect.Set<float>(kVocalsLevel, -30);
     EXPECT_GT(nextPeak(-30), 1e-3);
     EXPECT_EQ(nextPeak(-30.01f), 0);
+}
+
+TEST(MusicBalance, AnswersForItsLevelsWhileTheModelRuns) {
+    using Clock = std::chrono::steady_clock;
+    auto effect = Open(DSP_ID_MUSIC_BALANCE, FloatFormat(44100, 1));
+    IEffectInstance& instance = effect.Effect();
+    const Sound block = Noise(527360, 44100, 1);  // a whole model block
+
+    std::atomic<bool> isProcessing = true;
+    Clock::duration processing{};
+    std::thread host([&] {
+        const Clock::time_point start = Clock::now();
+        ProcessOnce(instance, block, 4096);
+        processing = Clock::now() - start;
+        isProcessing = false;
+    });
+    Clock::duration longestWait{};
+    while (isProcessing) {
+        float level = 1;
+        const Clock::time_point start = Clock::now();
+        ASSERT_EQ(instance.GetParam(params::music_balance::kVocalsLevel, &level), S_OK);
+        longestWait = std::max(longestWait, Clock::now() - start);
+    }
+    host.join();
+    // Waiting for the block's lock would take about as long as the block.
+    EXPECT_LT(longestWait * 4, processing);
 }
 
 }  // namespace
