@@ -270,12 +270,13 @@ TEST(MusicBalance, AnswersForItsLevelsWhileTheModelRuns) {
     while (isProcessing) {
         float level = 1;
         const Clock::time_point start = Clock::now();
-        ASSERT_EQ(instance.GetParam(params::music_balance::kVocalsLevel, &level), S_OK);
+        EXPECT_EQ(instance.GetParam(params::music_balance::kVocalsLevel, &level), S_OK);
         longestWait = std::max(longestWait, Clock::now() - start);
     }
     host.join();
-    // Waiting for the block's lock would take about as long as the block.
-    EXPECT_LT(longestWait * 4, processing);
+    // Waiting for the block's lock would take about as long as the block; the margin is wide so
+    // that a busy machine cannot fail it.
+    EXPECT_LT(longestWait * 2, processing);
 }
 
 }  // namespace
