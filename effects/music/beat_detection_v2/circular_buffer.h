@@ -55,7 +55,7 @@ public:
         m_sum = 0.0f;
     }
     void Push(float value) {
-        m_sum += value - m_ring.At(0);
+        m_sum = m_sum + value - m_ring.At(0);  // the new value first, then the one it replaces
         m_ring.Push(value);
     }
     void Reset() {

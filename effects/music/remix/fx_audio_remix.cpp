@@ -133,6 +133,7 @@ HRESULT FxAudioRemix::GetParam(uint32_t index, void* value) {
             return WriteParam<float>(value, m_engine ? m_engine->GetAnalysisProgress() : 0.0f);
         case kSegmentCount: return Plan(value);
         case kSegments: return CopyPlan(value);
+        case kAbortAnalysis: return E_UNEXPECTED;  // write-only
         case kAnalysisDataSize:
             if (!m_engine) return E_FAIL;
             return WriteParam<uint32_t>(value, static_cast<uint32_t>(m_engine->GetAnalysisSize()));

@@ -55,14 +55,14 @@ void CRemixEngine::Feed(const float* const* planes, std::size_t channels, std::s
 /// The plain mean of the channels; a sample that is not finite counts as silence.
 void CRemixEngine::Mix(const float* const* planes, std::size_t channels, std::size_t frames) {
     if (m_mono.size() < frames) m_mono.resize(frames);
-    const float scale = 1.0f / static_cast<float>(channels);
+    const auto count = static_cast<float>(channels);
     for (std::size_t i = 0; i < frames; ++i) {
         float sum = 0.0f;
         for (std::size_t c = 0; c < channels; ++c) {
             const float sample = planes[c][i];
             sum += std::isfinite(sample) ? sample : 0.0f;
         }
-        m_mono[i] = sum * scale;
+        m_mono[i] = sum / count;
     }
 }
 

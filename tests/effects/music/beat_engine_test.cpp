@@ -43,6 +43,24 @@ TEST(SlidingWindow, KeepsTheLastValuesAndTheirStatistics) {
     EXPECT_EQ(window.Variance(), 0.0f);
 }
 
+TEST(SlidingWindow, AddsTheNewValueBeforeTakingAwayTheOldOne) {
+    // In single precision the order of the two steps decides how the running sum drifts.
+    SlidingWindow window;
+    window.Resize(5);
+    std::vector<float> stored(5, 0.0f);
+    float expected = 0.0f;
+    float value = 0.3f;
+    for (std::size_t i = 0; i < 1000; ++i) {
+        value = std::fmod(value * 7.31f + 0.17f, 1000.0f);
+        const float pushed = i % 3 == 0 ? value * 1.0e4f : value;
+        expected = expected + pushed;
+        expected = expected - stored[i % 5];
+        stored[i % 5] = pushed;
+        window.Push(pushed);
+        ASSERT_EQ(window.Sum(), expected) << i;
+    }
+}
+
 TEST(MedianNoiseEstimator, GatesOrMasksTheFrequencyMedianByTheTemporalOne) {
     // Bins 4..6 of 7 with a window of 3 bins, padded with a zero past the top.
     const std::vector<float> spectrum{0, 0, 0, 5, 1, 9, 2};

@@ -258,6 +258,8 @@ TEST(Remix, ChecksItsFormatAndSettings) {
     EXPECT_EQ(effect->GetParam(kTargetLength, &target), S_OK);
     EXPECT_EQ(target, 86400.0f);
     EXPECT_EQ(TrySet<float>(*effect, kSegmentCount, 1.0f), E_UNEXPECTED);
+    uint8_t abort = 1;
+    EXPECT_EQ(effect->GetParam(kAbortAnalysis, &abort), E_UNEXPECTED);
 
     // It gives no audio, and needs nowhere to put it.
     float samples[8] = {};
