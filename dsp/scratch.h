@@ -15,4 +15,13 @@ std::span<T> Scratch(std::vector<T, Allocator>& buffer, std::size_t count) {
     return {buffer.data(), count};
 }
 
+/// As `Scratch`, for a buffer whose content need not survive a call: when it must grow, the old
+/// storage is released before the new is taken, so that the two are never held at once and nothing
+/// is copied.
+template <typename T, typename Allocator>
+std::span<T> ScratchAnew(std::vector<T, Allocator>& buffer, std::size_t count) {
+    if (buffer.size() < count) buffer = std::vector<T, Allocator>(buffer.get_allocator());
+    return Scratch(buffer, count);
+}
+
 }  // namespace sonavex

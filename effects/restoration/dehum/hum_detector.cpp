@@ -29,10 +29,11 @@ int32_t BinToHz(std::size_t bin) {
 }
 
 /// The lower frequency wins a tie. Without any other entry the answer is no votes at 0 Hz.
-Vote MostVoted(const std::map<int32_t, int32_t>& votes, int32_t exceptHz = 0) {
+Vote MostVoted(std::span<const int32_t> votes, int32_t exceptHz = 0) {
     Vote best{0, 0};
-    for (const auto& [hz, count] : votes) {
-        if (hz != exceptHz && count > best.second) best = {hz, count};
+    for (std::size_t at = 0; at < votes.size(); ++at) {
+        const auto hz = static_cast<int32_t>(at);
+        if (hz != exceptHz && votes[at] > best.second) best = {hz, votes[at]};
     }
     return best;
 }
@@ -51,6 +52,9 @@ int32_t CommonFundamental(int32_t lowHz, int32_t highHz) {
 
 }  // namespace
 
+CHumDetector::CHumDetector(uint32_t sampleRate)
+    : m_buffer(sampleRate), m_probe(0.0, kProbeWidthDivisor, kProbeEdgeGain) {}
+
 void CHumDetector::Feed(std::span<const float> samples) {
     if (!m_buffer.Append(samples)) return;
     BinValues values;
@@ -60,7 +64,8 @@ void CHumDetector::Feed(std::span<const float> samples) {
     }
     m_matrix.ComputeRatios(values);
     RecordSteadiness(values);
-    for (const Band& band : FindBands())
+    FindBands();
+    for (const Band& band : m_bands)
         RefineBand(BinToHz(band.firstBin - 1) + 1, BinToHz(band.lastBin));
     m_buffer.DropAnalysed();
 }
@@ -76,17 +81,19 @@ int32_t CHumDetector::GetFundamental() const {
 
 /// Each bin counts relative to the median of the bins below it.
 void CHumDetector::RecordSteadiness(const BinValues& ratios) {
-    CMedianAccumulator below;
+    BinValues steadinessByBin;
+    m_below.Clear();
     for (std::size_t bin = 0; bin < kBins; ++bin) {
-        const float steadiness = ratios[bin] - (below.Count() > 0 ? below.Median() : 0.0f);
-        below.Push(steadiness);
-        m_steadiness[bin].Push(steadiness);
+        const float steadiness = ratios[bin] - (m_below.Count() > 0 ? m_below.Median() : 0.0f);
+        m_below.Push(steadiness);
+        steadinessByBin[bin] = steadiness;
     }
+    m_steadiness.Push(steadinessByBin);
 }
 
 float CHumDetector::BandThreshold() const {
     BinValues medians;
-    std::ranges::transform(m_steadiness, medians.begin(), &CMedianAccumulator::Median);
+    for (std::size_t bin = 0; bin < kBins; ++bin) medians[bin] = m_steadiness.Median(bin);
     const auto mean = static_cast<float>(numeric::Sum(medians) / kBins);
     float squares = 0.0f;
     for (const float median : medians) squares += (median - mean) * (median - mean);
@@ -94,37 +101,36 @@ float CHumDetector::BandThreshold() const {
     return medians[kBins / 2] + kThresholdDeviations * std::sqrt(squares / kBins);
 }
 
-std::vector<CHumDetector::Band> CHumDetector::FindBands() const {
+void CHumDetector::FindBands() {
     const float threshold = BandThreshold();
-    std::vector<Band> bands;
+    m_bands.clear();
     for (std::size_t bin = kFirstBinSearched; bin < kBins; ++bin) {
-        if (m_steadiness[bin].Median() <= threshold) continue;
-        if (bands.empty() || bin > bands.back().lastBin + 1) bands.push_back({bin, bin});
-        bands.back().lastBin = bin;
+        if (m_steadiness.Median(bin) <= threshold) continue;
+        if (m_bands.empty() || bin > m_bands.back().lastBin + 1) m_bands.push_back({bin, bin});
+        m_bands.back().lastBin = bin;
     }
-    return bands;
 }
 
 void CHumDetector::RefineBand(int32_t lowHz, int32_t highHz) {
     float least = NotchResidualEnergy(lowHz);
-    std::vector<int32_t> candidates{lowHz};
+    m_candidates.assign(1, lowHz);
     for (int32_t hz = lowHz + 1; hz <= highHz; ++hz) {
         const float energy = NotchResidualEnergy(hz);
         if (std::abs(energy - least) < kEqualEnergy &&
-            hz - candidates.back() >= kCandidateSpacingHz) {
-            candidates.push_back(hz);
+            hz - m_candidates.back() >= kCandidateSpacingHz) {
+            m_candidates.push_back(hz);
         } else if (energy < least) {
             least = energy;
-            candidates.assign(1, hz);
+            m_candidates.assign(1, hz);
         }
     }
-    for (const int32_t hz : candidates) ++m_votesByHz[hz];
+    for (const int32_t hz : m_candidates) ++m_votesByHz[hz];
 }
 
 float CHumDetector::NotchResidualEnergy(int32_t frequencyHz) {
-    NotchFilterIpp notch(static_cast<double>(frequencyHz) / kAnalysisRate, kProbeWidthDivisor,
-                         kProbeEdgeGain);
-    notch.Process(m_buffer.Block(), m_residual);
+    m_probe.Retune(static_cast<double>(frequencyHz) / kAnalysisRate, kProbeWidthDivisor,
+                   kProbeEdgeGain);
+    m_probe.Process(m_buffer.Block(), m_residual);
     return numeric::Dot(m_residual, m_residual);
 }
 

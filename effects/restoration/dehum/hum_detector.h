@@ -2,21 +2,21 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <vector>
 
 #include "effects/restoration/dehum/hum_analysis.h"
 #include "effects/restoration/dehum/median_accumulator.h"
+#include "effects/restoration/dehum/notch_filter.h"
 
 namespace sonavex::dehum {
 
 /// Finds the fundamental of mains hum. In every two seconds of signal it picks the bands that have
 /// stayed steadier than the rest, and votes for the whole hertz in each at which a notch takes the
-/// most energy away.
+/// most energy away. Only the steadiness of every bin over the pass grows with the stream.
 class CHumDetector {
 public:
-    explicit CHumDetector(uint32_t sampleRate) : m_buffer(sampleRate) {}
+    explicit CHumDetector(uint32_t sampleRate);
 
     /// Analyses at most one block; samples that arrive faster wait for later calls.
     void Feed(std::span<const float> samples);
@@ -29,17 +29,24 @@ private:
         std::size_t lastBin;
     };
 
+    /// Votes by whole hertz, up to the highest frequency of a bin.
+    using Votes = std::array<int32_t, kAnalysisRate / 2 + 1>;
+
     void RecordSteadiness(const BinValues& ratios);
     float BandThreshold() const;
-    std::vector<Band> FindBands() const;
+    void FindBands();
     void RefineBand(int32_t lowHz, int32_t highHz);
     float NotchResidualEnergy(int32_t frequencyHz);
 
     CHumResampleBuffer m_buffer;
     CHumSpectrum m_spectrum;
     CStationarityMatrix m_matrix;
-    std::array<CMedianAccumulator, kBins> m_steadiness;
-    std::map<int32_t, int32_t> m_votesByHz;
+    CMedianAccumulator m_below;  // of the bins below, within one block
+    CMedianRows m_steadiness{kBins};
+    std::vector<Band> m_bands;
+    std::vector<int32_t> m_candidates;
+    NotchFilterIpp m_probe;
+    Votes m_votesByHz{};
     std::array<float, kBlockSamples> m_residual{};
 };
 

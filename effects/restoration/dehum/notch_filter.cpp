@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
-#include <vector>
 
 namespace sonavex::dehum {
 namespace {
@@ -25,13 +24,19 @@ double NotchSectionGain(double frequency, int widthDivisor, double edgeGain) {
 
 NotchFilterIpp::NotchFilterIpp(double fundamental, int widthDivisor,
                                std::span<const float> edgeGains) {
+    Retune(fundamental, widthDivisor, edgeGains);
+}
+
+void NotchFilterIpp::Retune(double fundamental, int widthDivisor,
+                            std::span<const float> edgeGains) {
     fundamental = std::min(fundamental, kHighestFundamental);
-    std::vector<numeric::BiquadTaps> sections;
+    m_sections.clear();
     for (std::size_t k = 0; k < edgeGains.size(); ++k) {
-        sections.push_back(NotchTaps(static_cast<double>(k + 1) * fundamental,
-                                     NotchSectionGain(fundamental, widthDivisor, edgeGains[k])));
+        m_sections.push_back(NotchTaps(static_cast<double>(k + 1) * fundamental,
+                                       NotchSectionGain(fundamental, widthDivisor, edgeGains[k])));
     }
-    m_cascade.SetTaps(sections);
+    m_cascade.SetTaps(m_sections);
+    m_cascade.Reset();
 }
 
 std::unique_ptr<DeHumFilter> CreateNotchFilterIpp(double fundamental, int widthDivisor,

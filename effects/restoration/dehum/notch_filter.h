@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/numeric/biquad.h"
 
@@ -28,11 +29,15 @@ class NotchFilterIpp final : public DeHumFilter {
 public:
     NotchFilterIpp(double fundamental, int widthDivisor, std::span<const float> edgeGains);
 
+    /// Starts afresh as if newly built with these settings, without allocating once it has held as
+    /// many notches.
+    void Retune(double fundamental, int widthDivisor, std::span<const float> edgeGains);
     void Process(std::span<const float> in, std::span<float> out) override {
         m_cascade.Process(in, out);
     }
 
 private:
+    std::vector<numeric::BiquadTaps> m_sections;
     numeric::BiquadCascade m_cascade;
 };
 

@@ -85,8 +85,8 @@ void GapSolver<T>::LayOut(std::span<const int32_t> positions, int32_t reach) {
         m_panels.push_back({first - first % kTileColumns, size});
         size += (row + kRows - m_panels.back().firstColumn) * kRows;
     }
-    Scratch(m_factor, size);
-    Scratch(m_inverseDiagonal, m_positions.size());
+    ScratchAnew(m_factor, size);
+    ScratchAnew(m_inverseDiagonal, m_positions.size());
 }
 
 template <typename T>

@@ -2,9 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 
+#include "effects/restoration/dehum/median_accumulator.h"
 #include "effects/restoration/dehum/notch_filter.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
@@ -104,6 +107,54 @@ TEST(NotchFilter, HasItsEdgeGainHalfAWidthFromTheCentre) {
         notch->Process(tone, tone);
         EXPECT_NEAR(ToneAmplitude(Slice(tone, kRate / 4), 1025), 0.3, 0.005);
     }
+}
+
+TEST(NotchFilter, RetunedStartsAfreshLikeANewOne) {
+    constexpr float kEdgeGains[] = {0.01f, 0.1f};
+    dehum::NotchFilterIpp retuned(60.0 / kRate, 700, kEdgeGains);
+    Signal noise = WhiteNoise(0.1, 4800);
+    retuned.Process(noise, noise);
+    retuned.Retune(50.0 / kRate, 7000, std::span(kEdgeGains).first(1));
+    dehum::NotchFilterIpp fresh(50.0 / kRate, 7000, std::span(kEdgeGains).first(1));
+
+    const Signal tone = Mix(Sine(50, 0.5, 4800), WhiteNoise(0.01, 4800, 3));
+    Signal fromRetuned(tone.size());
+    Signal fromFresh(tone.size());
+    retuned.Process(tone, fromRetuned);
+    fresh.Process(tone, fromFresh);
+    EXPECT_EQ(fromRetuned, fromFresh);
+}
+
+/// The medians that the hum detector keeps per bin, across pages of the store, with ties and with
+/// rows that rise, fall and scatter, against a sorted copy of each row's history.
+TEST(MedianRows, AgreeWithTheSortedHistoryOfEachRow) {
+    constexpr std::size_t kRows = 3;
+    constexpr std::size_t kPushes = 300;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> steps(-20, 20);
+    dehum::CMedianRows rows(kRows);
+    dehum::CMedianAccumulator last;
+    std::array<std::vector<float>, kRows> history;
+    for (std::size_t n = 1; n <= kPushes; ++n) {
+        const std::array<float, kRows> values = {static_cast<float>(n), -static_cast<float>(n) / 4,
+                                                 static_cast<float>(steps(random)) / 8};
+        rows.Push(values);
+        last.Push(values[kRows - 1]);
+        for (std::size_t row = 0; row < kRows; ++row) {
+            std::vector<float> sorted = history[row];
+            sorted.push_back(values[row]);
+            history[row] = sorted;
+            std::ranges::sort(sorted);
+            ASSERT_EQ(rows.Median(row), sorted[n / 2]) << n << ' ' << row;
+        }
+        ASSERT_EQ(last.Median(), rows.Median(kRows - 1)) << n;
+    }
+
+    last.Clear();
+    last.Push(5.0f);
+    last.Push(-1.0f);
+    EXPECT_EQ(last.Count(), 2u);
+    EXPECT_EQ(last.Median(), 5.0f);
 }
 
 }  // namespace
