@@ -38,6 +38,8 @@ private:
 };
 
 /// Takes the noise of each bin from its quietest moments in this block and the one before.
+/// Digital silence cannot be told from padding and is left out, so a clean voice that pauses in
+/// digital silence makes its quietest frames the noise, and loses a little of itself.
 class SteadyNoiseModel final : public WienerModel {
 public:
     SteadyNoiseModel();

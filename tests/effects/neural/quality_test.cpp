@@ -71,9 +71,16 @@ TEST(DenoiseGeneral, RemovesHissAndLeavesCleanSpeech) {
     const Signal& speech = CleanSpeech();
     const Signal noisy = AtRatio(speech, WhiteNoise(1, speech.size()), 5);
     const Signal out = Apply("denoise-general", Mono(noisy))[0];
-    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, noisy), 7);
-    EXPECT_GE(LevelDbWhere(true, noisy) - LevelDbWhere(true, out), 10);
-    EXPECT_GE(SiSdrDb(speech, Apply("denoise-general", Mono(speech))[0]), 20);
+    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, noisy), 9);
+    EXPECT_GE(LevelDbWhere(true, noisy) - LevelDbWhere(true, out), 16.5);
+
+    // The synthetic speech pauses in digital silence, which tells nothing of the noise, so the
+    // quietest frames left are speech. The slightest floor, as any recording has, is enough.
+    const auto cleanDb = [](const Signal& clean) {
+        return SiSdrDb(clean, Apply("denoise-general", Mono(clean))[0]);
+    };
+    EXPECT_GE(cleanDb(speech), 23);
+    EXPECT_GE(cleanDb(Mix(speech, WhiteNoise(1e-6, speech.size(), 3))), 43.5);
 }
 
 TEST(DenoiseGeneral, StrengthAndResidualLevelGiveTheNoiseBack) {
@@ -93,8 +100,8 @@ TEST(DeWind, RemovesRumbleAndTouchesNothingAboveTheCutoff) {
     const Signal& speech = CleanSpeech();
     const Signal windy = AtRatio(speech, Wind(speech.size()), 0);
     const Signal out = Apply("de-wind", Mono(windy))[0];
-    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, windy), 5);
-    EXPECT_GE(SiSdrDb(speech, Apply("de-wind", Mono(speech))[0]), 15);
+    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, windy), 9);
+    EXPECT_GE(SiSdrDb(speech, Apply("de-wind", Mono(speech))[0]), 19.5);
 
     const Signal lowOnly = Apply("de-wind", Mono(windy), {"cutoff=200"})[0];
     EXPECT_LT(BandLevelDb(lowOnly, 20, 150), BandLevelDb(windy, 20, 150) - 6);
