@@ -133,9 +133,13 @@ TEST(DeReverb, QuietensThePausesAndKeepsTheLevel) {
         return LevelDbWhere(false, signal) - LevelDbWhere(true, signal);
     };
 
+    // The late power is a smooth estimate, and the tail's power scatters about it from bin to bin
+    // and frame to frame: deep in a pause its peaks keep gains well above the floor of -20 dB, and
+    // about 8 dB come off. Near the words the frames still hold speech.
     const Signal out = Apply("de-reverb", Mono(wet))[0];
-    EXPECT_GE(contrastDb(out) - contrastDb(wet), 3);
-    EXPECT_LE(RmsDb(wet) - RmsDb(out), 6);
+    EXPECT_GE(contrastDb(out) - contrastDb(wet), 4.6);
+    EXPECT_LE(RmsDb(wet) - RmsDb(out), 2.1);
+    EXPECT_LE(RmsDb(CleanSpeech()) - RmsDb(Apply("de-reverb", Mono(CleanSpeech()))[0]), 1.3);
     EXPECT_NEAR(RmsDb(Apply("de-reverb", Mono(wet), {"strength=0"})[0]), RmsDb(wet), 0.3);
 }
 
