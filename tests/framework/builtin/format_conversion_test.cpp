@@ -49,6 +49,29 @@ TEST(FormatConversion, RefusesAnImpossibleOutputAndKeepsTheOldOne) {
     EXPECT_EQ(effect.Get<AudioFormat>(kOutputFormat), PcmFormat(44100, 2, 16));
 }
 
+TEST(FormatConversion, RefusesAnImpossibleInput) {
+    auto effect = Open(DSP_ID_FORMAT_CONVERSION, PcmFormat(kRate, 1, 16));
+    AudioFormat narrowFloat = FloatFormat(kRate, 2);
+    narrowFloat.wBitsPerSample = 16;
+    for (const AudioFormat& bad :
+         {PcmFormat(0, 2, 16), PcmFormat(kRate, 9, 16), PcmFormat(kRate, 2, 20), narrowFloat}) {
+        EXPECT_EQ(effect.Effect().SetInputType(&bad), E_INVALIDARG);
+    }
+}
+
+TEST(FormatConversion, TakesAZeroByteRateAsTheRateAndBlockAlignGiveIt) {
+    const auto preferredBytes = [](AudioFormat format) {
+        auto effect = Open(DSP_ID_FORMAT_CONVERSION, format);
+        BufferInfo info{};
+        EXPECT_EQ(effect.Effect().GetBufferInfo(&info), S_OK);
+        return info.inBytes;
+    };
+    AudioFormat unstated = PcmFormat(44100, 2, 16);
+    unstated.nAvgBytesPerSec = 0;
+    EXPECT_EQ(preferredBytes(unstated), preferredBytes(PcmFormat(44100, 2, 16)));
+    EXPECT_GT(preferredBytes(unstated), 0u);
+}
+
 TEST(FormatConversion, TooLittleRoomConsumesNothingAndAnExactRoomLosesNothing) {
     const Sound block = Mono(WhiteNoise(0.1, 100), 44100);
     const auto convert = [&](std::size_t roomFrames) {
