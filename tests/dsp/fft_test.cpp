@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,24 @@ TEST(SplitRadix, RealTransformMatchesTheDirectSumAtEveryLength) {
         Tables tables(n, n / 2);
         ExpectRealTransform(n, tables);
     }
+}
+
+TEST(SplitRadix, WorksOnTheCallingThreadWhenNoThreadCanBeStarted) {
+    const int n = 1 << 20;  // large enough for four threads
+    Tables tables(n, n / 2);
+    const Signal signal = WhiteNoise(1.0, n);
+    Signal threaded = signal;
+    rdft(n, 1, threaded.data(), tables.ip.data(), tables.w.data());
+
+    pthread_attr_t usual, impossible;
+    pthread_getattr_default_np(&usual);
+    pthread_attr_init(&impossible);
+    pthread_attr_setstacksize(&impossible, std::size_t{1} << 60);
+    pthread_setattr_default_np(&impossible);
+    Signal alone = signal;
+    rdft(n, 1, alone.data(), tables.ip.data(), tables.w.data());
+    pthread_setattr_default_np(&usual);
+    EXPECT_EQ(alone, threaded);
 }
 
 TEST(SplitRadix, LargerTablesServeEverySmallerLength) {
