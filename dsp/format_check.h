@@ -24,6 +24,16 @@ constexpr bool IsWellFormed(const AudioFormat& format, std::size_t maxChannels =
            format.nChannels <= maxChannels && format.nBlockAlign == bits / 8 * format.nChannels;
 }
 
+/// The layout half of IsWellFormed, for effects whose engine answers a zero rate or channel count
+/// and a width it cannot read itself: float is 32 bits wide, there are at most maxChannels
+/// channels, and the block align fits the width.
+constexpr bool HasConsistentLayout(const AudioFormat& format,
+                                   std::size_t maxChannels = kMaxChannels) {
+    if (IsFloatFormat(format) && format.wBitsPerSample != 32) return false;
+    return format.nChannels <= maxChannels &&
+           format.nBlockAlign == format.wBitsPerSample / 8 * format.nChannels;
+}
+
 /// The stated byte rate, or the true one when the host left it 0.
 constexpr uint64_t BytesPerSecond(const AudioFormat& format) {
     return format.nAvgBytesPerSec != 0 ? format.nAvgBytesPerSec

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/format_check.h"
 #include "sonavex/effect.h"
 
 namespace sonavex {
@@ -24,6 +25,19 @@ constexpr void SetBufferFrames(BufferInfo& info, const AudioFormat& format, std:
     info.inBytes = BlockBytes(format, inFrames);
     info.outBytes = BlockBytes(format, outFrames);
     info.inAlign = info.outAlign = format.nBlockAlign;
+}
+
+/// Fills the sizes for an analysis that gives no audio: about half a second of input a block, in
+/// whole frames and at least one, and no output.
+constexpr void SetAnalysisBufferInfo(BufferInfo& info, const AudioFormat& format) {
+    const uint32_t align = std::max<uint32_t>(format.nBlockAlign, 1);
+    const uint64_t half = std::min<uint64_t>(BytesPerSecond(format) / 2, INT32_MAX);
+    info.flags = kDefaultBufferFlags;
+    info.flags2 = kDefaultBufferFlags2;
+    info.inBytes = std::max(static_cast<uint32_t>(half - half % align), align);
+    info.inAlign = format.nBlockAlign;
+    info.outBytes = 0;
+    info.outAlign = 0;
 }
 
 }  // namespace sonavex

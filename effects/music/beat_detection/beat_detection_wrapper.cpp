@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dsp/format_check.h"
+#include "dsp/pcm.h"
 #include "framework/buffer_sizes.h"
 #include "framework/param_table.h"
 #include "sonavex/params/beat_detection.h"
@@ -27,13 +28,6 @@ constexpr int64_t kAnalysisWindowMs = 5000;
 constexpr float kConversionRoomFactor = 17.6f;
 constexpr uint16_t kConvertedBits = 16;
 
-/// What the general checks refuse before the engine is asked.
-bool IsMalformed(const AudioFormat& format) {
-    const bool badFloat = IsFloatFormat(format) && format.wBitsPerSample != 32;
-    return badFloat || format.nChannels > kMaxChannels ||
-           format.nBlockAlign != format.wBitsPerSample / 8 * format.nChannels;
-}
-
 AudioFormat SixteenBitPcm(AudioFormat format) {
     format.wFormatTag = kFormatTagPcm;
     format.wBitsPerSample = kConvertedBits;
@@ -47,7 +41,7 @@ BeatDetectionWrapper::BeatDetectionWrapper() : CAFxInst(DSP_ID_BEAT_DETECTION) {
 
 HRESULT BeatDetectionWrapper::SetInputType(const AudioFormat* format) {
     const CAutoLock lock(m_lock);
-    if (IsMalformed(*format)) return E_INVALIDARG;
+    if (!HasConsistentLayout(*format)) return E_INVALIDARG;
     m_engine.Clear();
     m_converter.reset();
     m_formatOffered = true;
@@ -68,14 +62,7 @@ HRESULT BeatDetectionWrapper::GetInputType(AudioFormat*) {
 HRESULT BeatDetectionWrapper::GetBufferInfo(BufferInfo* info) {
     const CAutoLock lock(m_lock);
     if (!m_engineReady) return E_FAIL;
-    const uint32_t blockAlign = m_inputFormat.nBlockAlign;
-    const auto halfSecondBytes = static_cast<uint32_t>(BytesPerSecond(m_inputFormat) / 2);
-    info->flags = kDefaultBufferFlags;
-    info->flags2 = kDefaultBufferFlags2;
-    info->inBytes = halfSecondBytes - halfSecondBytes % blockAlign;
-    info->inAlign = blockAlign;
-    info->outBytes = 0;
-    info->outAlign = 0;
+    SetAnalysisBufferInfo(*info, m_inputFormat);
     return S_OK;
 }
 
@@ -168,12 +155,7 @@ HRESULT BeatDetectionWrapper::ProcessPlanar(uint8_t* const* inPlanes, uint32_t i
     const std::size_t frames = inBytes / m_inputFormat.nBlockAlign;
     m_interleaved.resize(
         std::max<std::size_t>(m_interleaved.size(), frames * channels * sampleBytes));
-    for (std::size_t c = 0; c < channels; ++c) {
-        for (std::size_t i = 0; i < frames; ++i) {
-            std::copy_n(inPlanes[c] + i * sampleBytes, sampleBytes,
-                        &m_interleaved[(i * channels + c) * sampleBytes]);
-        }
-    }
+    InterleavePlanes({inPlanes, channels}, sampleBytes, frames, m_interleaved.data());
     Feed(m_interleaved.data(), frames * channels * sampleBytes);
     return S_OK;
 }

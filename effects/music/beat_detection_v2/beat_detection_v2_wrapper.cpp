@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsp/format_check.h"
+#include "dsp/pcm.h"
+#include "framework/buffer_sizes.h"
 #include "framework/param_table.h"
 #include "sonavex/params/beat_detection_v2.h"
 
@@ -17,14 +20,8 @@ constexpr ParamSpec kParams[] = {
     {227, ValueType::kTimesMs, Display::kHidden, Unit::kMilliseconds},
 };
 
-/// For the widths that the engine takes: float is 32 bits wide, and the block align fits the
-/// samples, since planes are interleaved by it. The engine refuses everything else.
-bool HasConsistentLayout(const AudioFormat& format) {
-    const unsigned bits = format.wBitsPerSample;
-    if (bits != 8 && bits != 16 && bits != 32) return true;
-    if (IsFloatFormat(format) && bits != 32) return false;
-    return format.nChannels == 0 || format.nBlockAlign == bits / 8 * format.nChannels;
-}
+/// The engine mixes any number of channels.
+constexpr std::size_t kAnyChannelCount = UINT16_MAX;
 
 }  // namespace
 
@@ -33,7 +30,7 @@ BeatDetectionv2Wrapper::BeatDetectionv2Wrapper()
 
 HRESULT BeatDetectionv2Wrapper::SetInputType(const AudioFormat* format) {
     const CAutoLock lock(m_lock);
-    if (!HasConsistentLayout(*format)) return E_INVALIDARG;
+    if (!HasConsistentLayout(*format, kAnyChannelCount)) return E_INVALIDARG;
     const int32_t code = m_engine->Init(static_cast<int32_t>(format->nSamplesPerSec),
                                         format->wBitsPerSample, format->nChannels);
     if (code != CoreBeat::kOk) return E_FAIL;
@@ -49,15 +46,7 @@ HRESULT BeatDetectionv2Wrapper::GetInputType(AudioFormat*) {
 HRESULT BeatDetectionv2Wrapper::GetBufferInfo(BufferInfo* info) {
     const CAutoLock lock(m_lock);
     if (!m_initialised) return E_FAIL;
-    // Half a second in whole sample frames, and at least one.
-    const uint32_t align = m_inputFormat.nBlockAlign;
-    const uint32_t half = m_inputFormat.nAvgBytesPerSec / 2;
-    info->flags = 0x1F;
-    info->flags2 = 1;
-    info->inBytes = std::max(half - half % align, align);
-    info->inAlign = align;
-    info->outBytes = 0;
-    info->outAlign = 0;
+    SetAnalysisBufferInfo(*info, m_inputFormat);
     return S_OK;
 }
 
@@ -139,11 +128,7 @@ HRESULT BeatDetectionv2Wrapper::ProcessPlanar(uint8_t* const* inPlanes, uint32_t
     if (!HasPlanes(inPlanes, channels)) return E_POINTER;
 
     if (m_interleaved.size() < inBytes) m_interleaved.resize(inBytes);
-    uint8_t* frame = m_interleaved.data();
-    for (std::size_t i = 0; i < frames; ++i) {
-        for (std::size_t c = 0; c < channels; ++c, frame += width)
-            std::memcpy(frame, inPlanes[c] + i * width, width);
-    }
+    InterleavePlanes({inPlanes, channels}, width, frames, m_interleaved.data());
     return Analyse(m_interleaved.data(), static_cast<int32_t>(inBytes));
 }
 
