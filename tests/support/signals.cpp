@@ -1,5 +1,7 @@
 #include "tests/support/signals.h"
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -127,6 +129,37 @@ Signal Concatenate(SignalView first, SignalView second) {
 SignalView Slice(SignalView signal, std::size_t first, std::size_t count) {
     first = std::min(first, signal.size());
     return signal.subspan(first, std::min(count, signal.size() - first));
+}
+
+namespace {
+
+Sound ReadRecording(const std::string& name) {
+    const std::string path = std::string(SONAVEX_TEST_DATA_DIR) + "/" + name + ".flac";
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) throw std::runtime_error("cannot read " + path);
+    const auto frames = static_cast<std::size_t>(info.frames);
+    const auto channelCount = static_cast<std::size_t>(info.channels);
+    std::vector<float> interleaved(frames * channelCount);
+    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    if (read != info.frames) throw std::runtime_error("short read of " + path);
+
+    Sound sound{static_cast<uint32_t>(info.samplerate),
+                std::vector<Signal>(channelCount, Signal(frames))};
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t c = 0; c < channelCount; ++c)
+            sound.channels[c][i] = interleaved[i * channelCount + c];
+    return sound;
+}
+
+}  // namespace
+
+Sound RecordedSpeech() {
+    return ReadRecording("speech");
+}
+Sound RecordedSong(const char* name) {
+    return ReadRecording(std::string("song-") + name);
 }
 
 }  // namespace sonavex::test

@@ -44,6 +44,14 @@ Signal Speech(std::size_t frames, uint32_t rate = kRate);
 /// A stereo band of drums, bass and chords at 120 beats a minute; the peak is near 0.6.
 Sound Music(std::size_t frames, uint32_t rate = kRate);
 
+/// Real recordings that the tests ship, at 48 kHz (tests/data, made by scripts/make-recordings.sh):
+/// 11 s of one man's speech, mono, peak 0.5, with the room's own noise floor in the pauses.
+Sound RecordedSpeech();
+/// 12 s of each of four recorded songs, stereo, peak 0.7.
+inline constexpr const char* kSongs[] = {"brokenlight", "desert3", "calling-bogus",
+                                         "sixtyfour_revisited"};
+Sound RecordedSong(const char* name);
+
 /// a + gainB * b, as long as `a`.
 Signal Mix(SignalView a, SignalView b, double gainB = 1.0);
 Signal Scaled(SignalView signal, double gain);
