@@ -32,6 +32,19 @@ TEST(DeClip, FindsTheCeilingAndRebuildsThePeaks) {
     }
 }
 
+// Recorded speech clipped at 70 % of its peak gains alike at every level, down to a ceiling near
+// the lowest that the analysis can report.
+TEST(DeClip, RestoresQuietRecordingsAsWellAsLoudOnes) {
+    const Signal speech = RecordedSpeech().channels[0];
+    for (const double peakDb : {-1.0, -12.0, -23.0, -29.0, -34.0, -37.0, -40.0}) {
+        const Signal clean = Scaled(speech, std::pow(10.0, peakDb / 20) / Peak(speech));
+        const Signal clipped = Clipped(clean, static_cast<float>(0.7 * Peak(clean)));
+        const Applied applied = RunRecipe("de-clip", Mono(clipped), {});
+        EXPECT_GT(SnrDb(Scaled(clean, 0.95), applied.sound[0]), SnrDb(clean, clipped) + 6.5)
+            << peakDb << " dBFS";
+    }
+}
+
 TEST(DeClip, TakesTheLowestCeilingThatIsNearItsChannelsPeak) {
     const Signal tone = Sine(100, 1.0, 40000);
     const std::pair<Sound, float> cases[] = {
@@ -54,7 +67,7 @@ TEST(DeClip, OnlyScalesWhatItCannotRestore) {
     for (std::size_t i = 0; i < spoiled.size(); i += 48) spoiled[i] = NAN;  // no estimate converges
     const std::pair<Signal, const char*> cases[] = {
         {WhiteNoise(0.1, 5001), "threshold=0"},
-        {WhiteNoise(0.1, 5001), "threshold=-40"},
+        {Signal(5001, 0.5f), "threshold=-6.02"},  // nothing under the ceiling is known
         {spoiled, "threshold=-6.02"},
     };
     for (const uint32_t rate : {kRate, 12345u}) {
