@@ -11,8 +11,10 @@
 namespace sonavex::declip {
 namespace {
 
-constexpr double kHeavyClipping = 0.1;     // as a share of the frame
-constexpr float kNegligibleError = 0.01f;  // a higher order would only model rounding noise
+constexpr double kHeavyClipping = 0.1;  // as a share of the frame
+// Of a ceiling at full scale; an error power, so it goes with the square of the clip level. Past
+// it a higher order would only model rounding noise.
+constexpr float kNegligibleError = 0.01f;
 constexpr float kDivergedSample = 10.0f;
 constexpr float kSettledChangePerSample = 0.001f;
 
@@ -33,12 +35,13 @@ CDeclipLpc::CDeclipLpc(std::size_t frameSize)
     m_filter[0] = 1.0f;
 }
 
-void CDeclipLpc::Restore(std::span<float> frame, float threshold) {
+void CDeclipLpc::Restore(std::span<float> frame, float threshold, float clipLevel) {
     if (!Classify(frame, threshold)) return;
+    const float negligibleError = kNegligibleError * clipLevel * clipLevel;
     const std::size_t order = std::min(m_maxOrder, 3 * m_clipped.size() + 2);
     const float settled = kSettledChangePerSample * static_cast<float>(m_clipped.size());
     for (int pass = 0, budget = PassBudget(); pass < budget; ++pass) {
-        const std::span<const float> filter = Lpc(order);
+        const std::span<const float> filter = Lpc(order, negligibleError);
         if ((pass > 0 && IsUnstable(filter)) || !SolveForClipped(filter)) return;
         const float change = AdoptSolution();
         for (const int32_t i : m_clipped) frame[i] = m_estimate[i];
@@ -67,13 +70,13 @@ int CDeclipLpc::PassBudget() const {
 
 /// The prediction-error filter of the current estimate, or the previous filter when the recursion
 /// runs away.
-std::span<const float> CDeclipLpc::Lpc(std::size_t order) {
+std::span<const float> CDeclipLpc::Lpc(std::size_t order, float negligibleError) {
     const std::span<float> filter = std::span(m_filter).first(order + 1);
     m_transform.Forward(m_estimate, m_spectrum);
     PaddedTransform<float>::ToPower(m_spectrum);
     m_recursion.Start(m_transform.Inverse(m_spectrum).first(order + 1));
     while (m_recursion.Order() < order) {
-        if (std::abs(m_recursion.Error()) < kNegligibleError) break;
+        if (std::abs(m_recursion.Error()) < negligibleError) break;
         m_recursion.RaiseOrder();
         const std::size_t reached = m_recursion.Order();
         if (reached % 2 == 0 && m_recursion.Filter()[reached / 2] > static_cast<float>(order))

@@ -25,14 +25,15 @@ public:
     int GetMaxPasses() const { return m_maxPasses; }
     std::size_t GetFrameSize() const { return m_frameSize; }
 
-    /// Samples count as clipped from `threshold` upwards. The frame stays as it is when nothing is
-    /// known of it, or when even the first estimate diverges.
-    void Restore(std::span<float> frame, float threshold);
+    /// Samples count as clipped from `threshold` upwards. The model's error counts as negligible on
+    /// the scale of `clipLevel`. The frame stays as it is when nothing is known of it, or when even
+    /// the first estimate diverges.
+    void Restore(std::span<float> frame, float threshold, float clipLevel);
 
 private:
     bool Classify(std::span<const float> frame, float threshold);
     int PassBudget() const;
-    std::span<const float> Lpc(std::size_t order);
+    std::span<const float> Lpc(std::size_t order, float negligibleError);
     bool SolveForClipped(std::span<const float> filter);
     float AdoptSolution();
 

@@ -9,6 +9,8 @@
 namespace sonavex::declip {
 namespace {
 
+// Samples within this share of the clip level count as clipped. A share, not a fixed distance, so
+// that a quiet recording is read as a loud one would be.
 constexpr float kThresholdMargin = 0.01f;
 constexpr float kHeadroomGain = 0.95f;
 
@@ -56,7 +58,8 @@ CDeclipper::CDeclipper(uint32_t sampleRate)
 void CDeclipper::SetThresholdDb(float thresholdDb) {
     m_thresholdDb = thresholdDb;
     const double clipLevel = std::pow(10.0, thresholdDb / 20.0f);
-    m_threshold = static_cast<float>(std::max(clipLevel - kThresholdMargin, 0.0));
+    m_clipLevel = static_cast<float>(clipLevel);
+    m_threshold = static_cast<float>(clipLevel - kThresholdMargin * clipLevel);
 }
 
 void CDeclipper::Process(std::span<const float> in, SampleQueue& out) {
@@ -90,7 +93,7 @@ void CDeclipper::Reset() {
 void CDeclipper::StepFrame(SampleQueue& out) {
     std::ranges::copy(m_input.View(), m_frame.begin());
     m_input.Drop(GetHop());
-    m_restorer.Restore(m_frame, m_threshold);
+    m_restorer.Restore(m_frame, m_threshold, m_clipLevel);
     numeric::Scale(m_frame, FrameGain(m_frame), m_frame);
 
     numeric::AddProduct(m_frame, m_window, m_overlapSum);

@@ -20,7 +20,7 @@ public:
     std::size_t GetFrameSize() const { return m_restorer.GetFrameSize(); }
     std::size_t GetHop() const { return GetFrameSize() / 4; }
 
-    /// The clip level. Samples count as clipped from 0.01 below it.
+    /// The clip level. Samples count as clipped from 1 % below it.
     void SetThresholdDb(float thresholdDb);
     float GetThresholdDb() const { return m_thresholdDb; }
     void SetMinPasses(int passes) { m_restorer.SetMinPasses(passes); }
@@ -37,6 +37,7 @@ private:
 
     CDeclipLpc m_restorer;
     float m_thresholdDb = 0.0f;
+    float m_clipLevel = 1.0f;
     float m_threshold = 0.0f;
     SampleQueue m_input;
     std::vector<float> m_frame;

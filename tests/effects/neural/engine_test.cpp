@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
+#include "effects/neural/de_reverb/de_reverb_engine.h"
 #include "effects/neural/denoise_general/denoise_engine.h"
 #include "effects/neural/music_balance/separation_models.h"
 #include "effects/neural/music_balance/spectrogram_engine.h"
@@ -44,6 +46,15 @@ public:
     void Release() override {}
 
     Signal firstRow;
+};
+
+/// A mask that halves every bin.
+class HalvingMask final : public neural::MaskModel {
+public:
+    bool Infer(std::span<float> buffer) override {
+        std::ranges::fill(buffer.first(DeReverbModel::kRegionSize), 0.5f);
+        return true;
+    }
 };
 
 Signal Through(neural::ResamplingEngine& engine, SignalView input) {
@@ -88,6 +99,29 @@ TEST(DenoisePostFilter, FollowsItsClosedForm) {
                 2 + levelGain * (floor(6000, 1) + 186 * floor(6, 1)) / 188, 1e-4);
     frames.resize(190, 8.0f);
     EXPECT_NEAR(Filtered(frames, 0.25f, 20, {60, 20}), 2 + levelGain * floor(6, 1), 1e-4);
+}
+
+// At full strength the level adds only the floor, whose gain is 10^((0.5 level - 10) / 20) and
+// nothing at level 0; the model and the floor's shape cancel out of the ratios.
+TEST(DeReverbEngine, RaisesItsFloorByHalfADecibelPerPercentOfLevel) {
+    const Signal input = WhiteNoise(0.3, Seconds(3));
+    const auto run = [&](uint32_t levelPercent) {
+        dereverb::DeReverb engine(dereverb::FrameSizeForRate(kRate),
+                                  std::make_unique<HalvingMask>());
+        const neural::RemovalSettings settings{.strengthPercent = 100,
+                                               .levelPercent = levelPercent};
+        Signal out(input.size());
+        const std::size_t written = engine.Feed(input, out, settings);
+        EXPECT_EQ(written + engine.Flush(std::span(out).subspan(written), settings), input.size());
+        return out;
+    };
+    const Signal unfloored = run(0);
+    const auto floorDb = [&](uint32_t levelPercent) {
+        return RmsDb(Mix(run(levelPercent), unfloored, -1.0));
+    };
+    const double lowest = floorDb(1);
+    for (const uint32_t levelPercent : {11u, 41u})
+        EXPECT_NEAR(floorDb(levelPercent) - lowest, 0.5 * (levelPercent - 1), 1e-3) << levelPercent;
 }
 
 TEST(DenoiseEngine, JoinsBlocksAndRepairsWhatAModelBreaks) {
