@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstddef>
 #include <span>
 
@@ -20,34 +19,39 @@ template <std::size_t kFrames, std::size_t kBins>
 void PhaseCoherence(std::span<const float> powers, std::span<const float> real,
                     std::span<const float> imaginary, std::size_t frameReach, std::size_t binReach,
                     std::span<float> coherence) {
-    const auto advance = [&](std::size_t f, std::size_t k) {
-        const std::size_t now = f * kBins + k, before = now - kBins;
-        if (k == 0 || powers[now] == 0.0f || powers[before] == 0.0f) return std::complex<double>();
-        return std::complex<double>(real[now], imaginary[now]) *
-               std::complex<double>(real[before], -imaginary[before]);
-    };
-    // Running sums over the frames, so that every window costs two subtractions.
-    std::array<std::complex<double>, kFrames + 1> advances{};
+    // Running sums over the frames, so that every window costs two subtractions. The size of an
+    // advance is the root of the two powers, which spares the hypotenuse.
+    std::array<double, kFrames + 1> advancesRe{};
+    std::array<double, kFrames + 1> advancesIm{};
     std::array<double, kFrames + 1> sizes{};
     for (std::size_t k = 0; k < kBins; ++k) {
-        const std::size_t lowest = k - std::min(k, binReach);
+        // The lowest bin's phase is only a sign.
+        const std::size_t lowest = std::max<std::size_t>(k - std::min(k, binReach), 1);
         const std::size_t highest = std::min(k + binReach + 1, kBins);
         for (std::size_t f = 1; f < kFrames; ++f) {
-            advances[f + 1] = advances[f];
-            sizes[f + 1] = sizes[f];
+            double re = 0.0, im = 0.0, size = 0.0;
             for (std::size_t b = lowest; b < highest; ++b) {
-                const std::complex<double> step = advance(f, b);
-                advances[f + 1] += step;
-                sizes[f + 1] += std::abs(step);
+                const std::size_t now = f * kBins + b, before = now - kBins;
+                const double a = real[now], c = imaginary[now];
+                const double d = real[before], e = imaginary[before];
+                const double power = static_cast<double>(powers[now]) * powers[before];
+                if (power == 0.0) continue;
+                re += a * d + c * e;
+                im += c * d - a * e;
+                size += std::sqrt(power);
             }
+            advancesRe[f + 1] = advancesRe[f] + re;
+            advancesIm[f + 1] = advancesIm[f] + im;
+            sizes[f + 1] = sizes[f] + size;
         }
         for (std::size_t f = 0; f < kFrames; ++f) {
             const std::size_t first = f - std::min(f, frameReach);
             const std::size_t last = std::min(f + frameReach + 1, kFrames);
             const double size = sizes[last] - sizes[first];
+            const double re = advancesRe[last] - advancesRe[first];
+            const double im = advancesIm[last] - advancesIm[first];
             coherence[f * kBins + k] =
-                size > 0.0 ? static_cast<float>(std::abs(advances[last] - advances[first]) / size)
-                           : 0.0f;
+                size > 0.0 ? static_cast<float>(std::sqrt(re * re + im * im) / size) : 0.0f;
         }
     }
 }
