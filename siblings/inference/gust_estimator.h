@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <span>
 
@@ -18,8 +17,7 @@ namespace sonavex::models {
 /// ring of a drum or a voiced sound advance steadily. So only the power whose phase wanders counts
 /// as wind. Its level is read from the three lowest bins, which lie below any voice when bins are
 /// 31 Hz apart, and it is taken for wind only where those bins stay noise-like for a while: the
-/// lowest octave of most music is tonal. The shape holds only the bins whose noise-like power
-/// swells and dies down with that level, as all of the wind does.
+/// lowest octave of most music is tonal.
 template <std::size_t kFrames, std::size_t kBins>
 class GustEstimator {
 public:
@@ -30,7 +28,6 @@ public:
         FindNoiseShares(powers, real, imaginary);
         FollowGusts(powers);
         UpdateShape(powers);
-        KeepWhatSwellsWithTheGusts(powers);
     }
 
     void NoisePower(std::size_t frame, std::span<float> noise) const {
@@ -57,8 +54,6 @@ private:
     static constexpr std::size_t kPresenceReach = 32;
     static constexpr double kAbsentShare = 0.5;
     static constexpr double kPresentShare = 0.7;
-    static constexpr double kUnrelated = 0.1;  // correlation of a bin's log power with the level's
-    static constexpr double kRelated = 0.4;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
     /// falling to 0 as it advances more steadily.
@@ -116,41 +111,6 @@ private:
             const float relative = static_cast<float>(k) / kCornerBin;
             m_shape[k] =
                 std::min(m_shape[k] / kQuantileOverMean, 2.0f / (1.0f + relative * relative));
-        }
-    }
-
-    /// Leaves out of the shape the bins whose noise-like power does not follow the level: there
-    /// the programme is noise-like too, not the wind.
-    void KeepWhatSwellsWithTheGusts(std::span<const float> powers) {
-        std::array<double, kBins> y{}, yy{}, xy{};
-        double n = 0.0, x = 0.0, xx = 0.0;
-        for (std::size_t f = 0; f < kFrames; ++f) {
-            if (m_levels[f] <= 0.0f) continue;
-            const double level = std::log(m_levels[f]);
-            n += 1.0;
-            x += level;
-            xx += level * level;
-            std::array<float, kBins> noisePowers;
-            numeric::Multiply(Row(powers, f, kBins), Row(m_noiseShares, f, kBins), noisePowers);
-            for (std::size_t k = kRumbleBins; k < kBins; ++k) {
-                // Three bins together fluctuate less, as the level does.
-                const double power =
-                    std::log(static_cast<double>(noisePowers[k - 1] + noisePowers[k] +
-                                                 (k + 1 < kBins ? noisePowers[k + 1] : 0.0f)) +
-                             1e-30);
-                y[k] += power;
-                yy[k] += power * power;
-                xy[k] += level * power;
-            }
-        }
-        if (n < 3.0) return;
-        const double levelSpread = xx - x * x / n;
-        for (std::size_t k = kRumbleBins; k < kBins; ++k) {
-            const double spread = levelSpread * (yy[k] - y[k] * y[k] / n);
-            const double correlation =
-                spread > 0.0 ? (xy[k] - x * y[k] / n) / std::sqrt(spread) : 0.0;
-            m_shape[k] *= static_cast<float>(
-                std::clamp((correlation - kUnrelated) / (kRelated - kUnrelated), 0.0, 1.0));
         }
     }
 

@@ -36,6 +36,7 @@ double LevelChangeDb(SignalView reference, SignalView out) {
 struct Figures {
     double bassLevelDb;
     double speechGainDb;
+    double steadySpeechGainDb;
     double cleanSpeechDb;
     double worstSongDb = kAny;
     double worstSongLevelDb = 0;
@@ -47,8 +48,12 @@ Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& 
     figures.bassLevelDb = LevelChangeDb(bass, run(Stereo(bass, bass))[0]);
 
     const Signal speech = RecordedSpeech()[0];
-    const Signal windy = AtRatio(speech, Wind(speech.size()), 0);
-    figures.speechGainDb = SiSdrDb(speech, run(Stereo(windy, windy))[0]) - SiSdrDb(speech, windy);
+    const auto gainDb = [&](const Signal& wind) {
+        const Signal windy = AtRatio(speech, wind, 0);
+        return SiSdrDb(speech, run(Stereo(windy, windy))[0]) - SiSdrDb(speech, windy);
+    };
+    figures.speechGainDb = gainDb(Wind(speech.size()));
+    figures.steadySpeechGainDb = gainDb(SteadyWind(speech.size()));
     figures.cleanSpeechDb = SiSdrDb(speech, run(Stereo(speech, speech))[0]);
 
     for (const char* name : kSongs) {
@@ -85,9 +90,10 @@ TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
         Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
     ExpectAll({
         {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 10, kAny},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 10.5, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 9.5, kAny},
         {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 45, kAny},
-        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 15, kAny},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 14.5, kAny},
         {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.5, 0.5},
     });
 }
@@ -98,8 +104,9 @@ TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
         SameChannel);
     ExpectAll({
         {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9, kAny},
-        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 38, kAny},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9.8, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 8.5, kAny},
+        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 38.5, kAny},
         {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 11.5, kAny},
         {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.7, 0.7},
     });
