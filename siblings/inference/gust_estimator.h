@@ -41,19 +41,20 @@ private:
     static constexpr float kQuantile = 0.2f;
     static constexpr float kQuantileOverMean = 0.223f;  // of exponentially distributed powers
     static constexpr float kCornerBin = 8.0f;
-    // Noise seldom reads above the first coherence over 17 frames of three bins.
+    // Over 17 frames of three bins, noise reads a coherence near the first value and a bin that a
+    // tone holds alone reads near the second. Between them the share of noise falls in a line.
     static constexpr std::size_t kCoherenceFrameReach = 8;
     static constexpr std::size_t kCoherenceBinReach = 1;
-    static constexpr float kNoiseCoherence = 0.4f;
-    static constexpr float kToneCoherence = 0.8f;
+    static constexpr float kNoiseCoherence = 0.3f;
+    static constexpr float kToneCoherence = 0.9f;
     // The gust level averages the noise-like powers of 9 frames, and counts a frame in which less
     // than half of the rumble is noise-like as a half.
     static constexpr std::size_t kLevelReach = 4;
     static constexpr double kLeastNoiseShare = 0.5;
     // Wind is taken to be present where the rumble of the surrounding second is mostly noise-like.
     static constexpr std::size_t kPresenceReach = 32;
-    static constexpr double kAbsentShare = 0.5;
-    static constexpr double kPresentShare = 0.7;
+    static constexpr double kAbsentShare = 0.6;
+    static constexpr double kPresentShare = 0.8;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
     /// falling to 0 as it advances more steadily.

@@ -90,11 +90,11 @@ TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
         Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
     ExpectAll({
         {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 10.5, kAny},
-        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 9.5, kAny},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 11, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 9.9, kAny},
         {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 45, kAny},
-        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 14.5, kAny},
-        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.5, 0.5},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 18.5, kAny},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.2, 0.2},
     });
 }
 
@@ -104,11 +104,11 @@ TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
         SameChannel);
     ExpectAll({
         {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9.8, kAny},
-        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 8.5, kAny},
-        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 38.5, kAny},
-        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 11.5, kAny},
-        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.7, 0.7},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9.9, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 8.9, kAny},
+        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 42.5, kAny},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 14.5, kAny},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.3, 0.3},
     });
 }
 
