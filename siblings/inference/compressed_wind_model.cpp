@@ -11,13 +11,20 @@ namespace sonavex::models {
 
 void CompressedWindModel::Run(float* data) {
     const std::span<float> block(data, kValues);
-    for (float& part : block) part = std::pow(std::abs(part), 1.0f / kCompression);
+    for (float& part : block)
+        part = std::copysign(std::pow(std::abs(part), 1.0f / kCompression), part);
     std::array<float, kFrames * kBins> powers;
     numeric::Power(block, powers);
     for (std::size_t f = 0; f < kFrames; ++f) KeepIfLive(Row(powers, f, kBins));
+    std::array<float, kFrames * kBins> realParts;
+    std::array<float, kFrames * kBins> imaginaryParts;
+    for (std::size_t i = 0; i < realParts.size(); ++i) {
+        realParts[i] = block[2 * i];
+        imaginaryParts[i] = block[2 * i + 1];
+    }
 
     GustEstimator<kFrames, kBins> gusts;
-    gusts.Update(powers);
+    gusts.Update(powers, realParts, imaginaryParts);
 
     std::array<float, kBins> noise;
     std::array<float, kBins> cleanPower{};

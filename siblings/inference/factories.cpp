@@ -7,6 +7,7 @@
 #include "siblings/inference/late_reverb_model.h"
 #include "siblings/inference/noise_models.h"
 #include "siblings/inference/voice_separator.h"
+#include "siblings/inference/wind_model.h"
 
 // The models of this module are classical signal processing, not trained networks. All work the
 // same at any level, stay finite on silence, and allocate nothing while they run.

@@ -20,6 +20,7 @@ void WienerModel::Run(float* input, float* output) {
     numeric::Multiply(re, re, m_powers);
     numeric::AddProduct(im, im, m_powers);
     for (std::size_t f = 0; f < kFrames; ++f) KeepIfLive(Row(m_powers, f, m_bins));
+    ReadSpectra(re, im);
     EstimateNoise(m_powers);
 
     m_cleanPower = m_cleanPowerAtAdvance;

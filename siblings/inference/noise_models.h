@@ -6,7 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "siblings/inference/gust_estimator.h"
+#include "platform/numeric/vector_math.h"
+#include "siblings/inference/statistics.h"
 #include "sonavex/companions/inference.h"
 
 namespace sonavex::models {
@@ -25,6 +26,10 @@ protected:
 
     explicit WienerModel(std::size_t bins);
 
+    /// The block as it came in, real parts and imaginary parts, for a model that tells noise by its
+    /// phases too. Called before EstimateNoise.
+    virtual void ReadSpectra(std::span<const float> /*real*/,
+                             std::span<const float> /*imaginary*/) {}
     /// `powers` is the block, frame after frame. Frames that tell nothing are zero.
     virtual void EstimateNoise(std::span<const float> powers) = 0;
     virtual std::span<const float> NoisePower(std::size_t frame) = 0;
@@ -56,23 +61,6 @@ private:
     std::size_t m_earlierFrames = 0;  // the first rows, left by the block before
     std::vector<float> m_quantiles;
     std::vector<float> m_noise;
-};
-
-class WindModel final : public WienerModel {
-public:
-    WindModel() : WienerModel(kBins) {}
-
-private:
-    static constexpr std::size_t kBins = 257;
-
-    void EstimateNoise(std::span<const float> powers) override { m_gusts.Update(powers); }
-    std::span<const float> NoisePower(std::size_t frame) override {
-        m_gusts.NoisePower(frame, m_noise);
-        return m_noise;
-    }
-
-    GustEstimator<kFrames, kBins> m_gusts;
-    std::array<float, kBins> m_noise{};
 };
 
 }  // namespace sonavex::models

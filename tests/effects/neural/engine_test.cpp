@@ -11,6 +11,7 @@
 #include "effects/neural/denoise_general/denoise_engine.h"
 #include "effects/neural/music_balance/separation_models.h"
 #include "effects/neural/music_balance/spectrogram_engine.h"
+#include "effects/neural/older_de_wind/de_wind_engine.h"
 #include "effects/neural/spectral_recovery/recovery_engine.h"
 #include "tests/support/meters.h"
 
@@ -122,6 +123,55 @@ TEST(DeReverbEngine, RaisesItsFloorByHalfADecibelPerPercentOfLevel) {
     const double lowest = floorDb(1);
     for (const uint32_t levelPercent : {11u, 41u})
         EXPECT_NEAR(floorDb(levelPercent) - lowest, 0.5 * (levelPercent - 1), 1e-3) << levelPercent;
+}
+
+/// Answers one real gain for every bin, as the sigmoids of a mask for compressed bins.
+class FixedGainMask final : public neural::MaskModel {
+public:
+    explicit FixedGainMask(float gain)
+        : m_sigmoid(1.0f / (1.0f + std::exp(-std::pow(gain, OpenVinoModel::kCompression)))) {}
+
+    bool Infer(std::span<float> buffer) override {
+        for (std::size_t at = 0; at < buffer.size(); at += 2 * OpenVinoModel::kBins) {
+            std::fill_n(&buffer[at], OpenVinoModel::kBins, m_sigmoid);
+            std::fill_n(&buffer[at + OpenVinoModel::kBins], OpenVinoModel::kBins, 0.5f);
+        }
+        return true;
+    }
+
+private:
+    float m_sigmoid;
+};
+
+TEST(OlderDeWindEngine, RaisesItsFloorByThreeTenthsOfADecibelPerPercent) {
+    // The model all but removes the tone, so what comes out past its own share is the floor,
+    // in the tone's phase: its gain is 10^((0.3 level - 10) / 20), and none at level 0.
+    constexpr uint32_t kLowRate = 16000;
+    constexpr float kModelGain = 1e-3f;
+    const Signal tone = Sine(500, 0.5, 3 * kLowRate, kLowRate);
+    const auto amplitude = [&](uint32_t level) {
+        dewind::DeWind engine(dewind::FrameSizeForRate(kLowRate),
+                              std::make_unique<FixedGainMask>(kModelGain));
+        const neural::RemovalSettings settings{100, level, 2000};
+        Signal out(tone.size());
+        std::size_t written = engine.Feed(tone, out, settings);
+        while (written < out.size()) {
+            const std::size_t more = engine.Flush(std::span(out).subspan(written), settings);
+            if (more == 0) break;
+            written += more;
+        }
+        EXPECT_EQ(written, tone.size());
+        return ToneAmplitude(Slice(out, kLowRate, kLowRate), 500, kLowRate);
+    };
+    const double bare = amplitude(0);
+    EXPECT_NEAR(bare, 0.5 * kModelGain, 1e-6);
+    const double lowestFloor = amplitude(1) - bare;
+    EXPECT_GT(lowestFloor, 5 * bare);
+    for (const uint32_t level : {20u, 40u, 60u}) {
+        EXPECT_NEAR((amplitude(level) - bare) / lowestFloor,
+                    std::pow(10.0, 0.3 * (level - 1.0) / 20), 1e-3)
+            << level;
+    }
 }
 
 TEST(DenoiseEngine, JoinsBlocksAndRepairsWhatAModelBreaks) {

@@ -19,16 +19,24 @@ Signal AtRatio(SignalView signal, SignalView noise, double ratioDb) {
     return Mix(signal, noise, std::pow(10.0, (RmsDb(signal) - RmsDb(noise) - ratioDb) / 20));
 }
 
-Signal Wind(std::size_t frames) {
+Signal SteadyWind(std::size_t frames) {
     const double pole = std::exp(-2 * std::numbers::pi * 150 / kRate);
     Signal wind = WhiteNoise(1.0, frames, 7);
     double first = 0, second = 0;
-    for (std::size_t i = 0; i < frames; ++i) {
-        first += (1 - pole) * (wind[i] - first);
+    for (float& sample : wind) {
+        first += (1 - pole) * (sample - first);
         second += (1 - pole) * (first - second);
+        sample = static_cast<float>(second);
+    }
+    return wind;
+}
+
+Signal Wind(std::size_t frames) {
+    Signal wind = SteadyWind(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
         const double seconds = static_cast<double>(i) / kRate;
         wind[i] = static_cast<float>(
-            second * std::exp(std::sin(5.0 * seconds) + 0.5 * std::sin(1.9 * seconds)));
+            wind[i] * std::exp(std::sin(5.0 * seconds) + 0.5 * std::sin(1.9 * seconds)));
     }
     return wind;
 }

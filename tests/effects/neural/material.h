@@ -14,6 +14,8 @@ Signal AtRatio(SignalView signal, SignalView noise, double ratioDb);
 
 /// Rumble below 150 Hz that swells and dies down about once a second.
 Signal Wind(std::size_t frames);
+/// The same rumble at one level.
+Signal SteadyWind(std::size_t frames);
 
 /// Runs a catalogue recipe on an effect that the test has made itself.
 Sound RunOn(std::unique_ptr<IEffectInstance> effect, const host::EffectEntry& entry,

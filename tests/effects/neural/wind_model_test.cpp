@@ -1,0 +1,116 @@
+// What the shipped wind models do to real speech and real songs, through the module, at 48 kHz in
+// float stereo.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "tests/effects/neural/material.h"
+#include "tests/support/meters.h"
+
+namespace sonavex::test {
+namespace {
+
+constexpr double kAny = std::numeric_limits<double>::infinity();
+
+/// What the measures compare the output with: a channel, or the mean of a pair where the effect
+/// treats that.
+using Reference = std::function<Signal(const Sound& input, std::size_t channel)>;
+
+Signal SameChannel(const Sound& input, std::size_t channel) {
+    return input[channel];
+}
+
+Signal MeanOfThePair(const Sound& input, std::size_t) {
+    return Scaled(Mix(input[0], input[1]), 0.5);
+}
+
+/// The change of level in dB past the fade-in of the first frame.
+double LevelChangeDb(SignalView reference, SignalView out) {
+    return RmsDb(Slice(out, kRate / 2)) - RmsDb(Slice(reference, kRate / 2));
+}
+
+struct Figures {
+    double bassLevelDb;
+    double speechGainDb;
+    double steadySpeechGainDb;
+    double cleanSpeechDb;
+    double worstSongDb = kAny;
+    double worstSongLevelDb = 0;
+};
+
+Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& reference) {
+    Figures figures{};
+    const Signal bass = Buzz(55, 0.5, Seconds(6));
+    figures.bassLevelDb = LevelChangeDb(bass, run(Stereo(bass, bass))[0]);
+
+    const Signal speech = RecordedSpeech()[0];
+    const auto gainDb = [&](const Signal& wind) {
+        const Signal windy = AtRatio(speech, wind, 0);
+        return SiSdrDb(speech, run(Stereo(windy, windy))[0]) - SiSdrDb(speech, windy);
+    };
+    figures.speechGainDb = gainDb(Wind(speech.size()));
+    figures.steadySpeechGainDb = gainDb(SteadyWind(speech.size()));
+    figures.cleanSpeechDb = SiSdrDb(speech, run(Stereo(speech, speech))[0]);
+
+    for (const char* name : kSongs) {
+        const Sound song = RecordedSong(name);
+        const Sound out = run(song);
+        for (std::size_t channel = 0; channel < 2; ++channel) {
+            const Signal clean = reference(song, channel);
+            figures.worstSongDb = std::min(figures.worstSongDb, SiSdrDb(clean, out[channel]));
+            const double levelDb = LevelChangeDb(clean, out[channel]);
+            if (std::abs(levelDb) > std::abs(figures.worstSongLevelDb))
+                figures.worstSongLevelDb = levelDb;
+        }
+    }
+    return figures;
+}
+
+struct Claim {
+    const char* what;
+    double figure;
+    double least;
+    double most;
+};
+
+void ExpectAll(std::initializer_list<Claim> claims) {
+    for (const auto& [what, figure, least, most] : claims) {
+        EXPECT_GE(figure, least) << what;
+        EXPECT_LE(figure, most) << what;
+    }
+}
+
+TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
+    // The effect treats the mean of a stereo pair, and gives it out on both channels.
+    const Figures figures =
+        Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
+    ExpectAll({
+        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 11, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 9.9, kAny},
+        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 45, kAny},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 18.5, kAny},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.2, 0.2},
+    });
+}
+
+TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
+    const Figures figures = Measure(
+        [](const Sound& input) { return RunOlderDeWind(host::DefaultLibraryFile(), input); },
+        SameChannel);
+    ExpectAll({
+        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9.9, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 8.9, kAny},
+        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 42.5, kAny},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 14.5, kAny},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.3, 0.3},
+    });
+}
+
+}  // namespace
+}  // namespace sonavex::test
