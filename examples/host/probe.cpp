@@ -28,8 +28,13 @@ constexpr uint32_t kHighestProbedRate = kRates.back();
 constexpr std::size_t kProbeFrames = 4096;
 
 constexpr std::array<uint32_t, 3> kDelayRates{48000, 44100, 96000};
-constexpr double kImpulseAt = 0.5;  // seconds
+/// Two pulses, in seconds, each in its own half of the clip.
+constexpr std::array<double, 2> kPulsesAt{0.5, 1.25};
+constexpr double kHalfAt = 0.875;
 constexpr double kClipSeconds = 2.0;
+/// How much of a pulse must come out, and how far above the mean of the match over the output.
+constexpr double kLeastGain = 0.1;
+constexpr double kLeastClearance = 20;
 
 class Prober {
 public:
@@ -275,27 +280,55 @@ std::string MergeRates(const std::vector<std::string>& parts) {
     return text;
 }
 
-/// How late the pulse comes out, or why that cannot be said.
-std::string DelayAt(const Prober& prober, const Base& base, uint32_t rate, const Pulse& pulse) {
+/// What came out of a clip with two pulses at one rate.
+struct Delay {
+    enum class Kind { kRefused, kNoAudio, kNotThrough, kMeasured } kind;
+    /// Of each pulse, in frames: negative where it comes out early.
+    std::array<long, kPulsesAt.size()> lates{};
+    /// Frames that stay inside once the stream has ended; negative where more come out.
+    long shortBy = 0;
+};
+
+Delay MeasureDelay(const Prober& prober, const Base& base, uint32_t rate, const Pulse& pulse) {
     const AudioFormat format = FormatOf(base.encoding, rate, base.channels);
     const auto frames = static_cast<std::size_t>(kClipSeconds * rate);
-    const auto at = static_cast<std::size_t>(kImpulseAt * rate);
-    std::vector<float> first(frames);
-    std::ranges::copy(pulse.shape, first.begin() + static_cast<std::ptrdiff_t>(at));
+    std::vector<float> pulses(frames);
+    for (const double seconds : kPulsesAt) {
+        std::ranges::copy(pulse.shape,
+                          pulses.begin() + static_cast<std::ptrdiff_t>(seconds * rate));
+    }
     Clip input =
-        ClipOf(format, pulse.isOverNoise ? NoiseFloor(frames) : std::vector<float>(frames), first);
+        ClipOf(format, pulse.isOverNoise ? NoiseFloor(frames) : std::vector<float>(frames), pulses);
     Clip output;
-    if (prober.Run(prober.Entry().layout, input, output) != S_OK) return "";
-    if (output.Frames() == 0) return "it gives no audio";
-    const Match match = FindPulse(output, pulse.shape);
-    // The pulse must stand well clear of all else that comes out, or the match says nothing.
-    if (match.gain < 0.1 || match.gain < 20 * match.meanGain) return "";
-    const auto late = static_cast<long>(match.frame) - static_cast<long>(at);
-    std::string text = FramesText(std::abs(late)) + (late > 0 ? " late" : late < 0 ? " early" : "");
-    const auto shortBy = static_cast<long>(frames) - static_cast<long>(output.Frames());
-    if (shortBy > 0) text += ", ending " + FramesText(shortBy) + " short,";
-    if (shortBy < 0) text += ", ending " + FramesText(-shortBy) + " longer,";
-    return text + " at " + RateText(rate);
+    if (prober.Run(prober.Entry().layout, input, output) != S_OK) return {Delay::Kind::kRefused};
+    if (output.Frames() == 0) return {Delay::Kind::kNoAudio};
+
+    // Each pulse is looked for in its own half, and must stand well clear of all else there.
+    Delay delay{Delay::Kind::kMeasured};
+    const auto half = static_cast<std::size_t>(kHalfAt * rate);
+    for (std::size_t i = 0; i < kPulsesAt.size(); ++i) {
+        const Match match =
+            FindPulse(output, pulse.shape, i == 0 ? 0 : half, i == 0 ? half : output.Frames());
+        if (match.gain < kLeastGain || match.gain < kLeastClearance * match.meanGain)
+            return {Delay::Kind::kNotThrough};
+        delay.lates[i] = static_cast<long>(match.frame) - static_cast<long>(kPulsesAt[i] * rate);
+    }
+    delay.shortBy = static_cast<long>(frames) - static_cast<long>(output.Frames());
+    return delay;
+}
+
+std::string LateText(long late) {
+    return FramesText(std::abs(late)) + (late > 0 ? " late" : late < 0 ? " early" : "");
+}
+
+/// "9 frames late", "0 frames, ending 2466 frames short", "not fixed: 0 frames, then 49 early".
+std::string DelayText(const Delay& delay) {
+    std::string text = delay.lates[0] == delay.lates[1] ? LateText(delay.lates[0])
+                                                        : "not fixed: " + LateText(delay.lates[0]) +
+                                                              ", then " + LateText(delay.lates[1]);
+    if (delay.shortBy > 0) text += ", ending " + FramesText(delay.shortBy) + " short,";
+    if (delay.shortBy < 0) text += ", ending " + FramesText(-delay.shortBy) + " long,";
+    return text;
 }
 
 /// Why an effect's output does not follow its input in time, for those whose does not.
@@ -316,19 +349,20 @@ std::string DelayLine(const Prober& prober, const Base& base) {
     for (const int kind : {0, 1, 2}) {
         std::vector<std::string> parts;
         std::string_view name;
+        bool isThrough = true;
         for (const uint32_t rate : kDelayRates) {
             const Pulse pulse = kind == 2 ? Burst(rate) : Impulse(kind == 0);
             name = pulse.name;
-            const std::string part = DelayAt(prober, base, rate, pulse);
-            if (part.empty()) {
-                parts.clear();
-                break;
-            }
-            parts.push_back(part);
+            const Delay delay = MeasureDelay(prober, base, rate, pulse);
+            if (delay.kind == Delay::Kind::kNoAudio) return "Delay: none, as it gives no audio";
+            isThrough = isThrough && delay.kind != Delay::Kind::kNotThrough;
+            if (delay.kind == Delay::Kind::kMeasured)
+                parts.push_back(DelayText(delay) + " at " + RateText(rate));
         }
-        if (parts.empty()) continue;
-        if (!parts[0].ends_with(" kHz")) return "Delay: " + parts[0];
-        return "Delay: " + MergeRates(parts) + " (" + std::string(name) + ", " + probedWith + ")";
+        if (isThrough && !parts.empty()) {
+            return "Delay: " + MergeRates(parts) + " (" + std::string(name) + ", " + probedWith +
+                   ")";
+        }
     }
     return "Delay: none measured, as neither an impulse nor a tone burst comes through (" +
            probedWith + ")";

@@ -102,7 +102,8 @@ Pulse Burst(uint32_t rate) {
     return {"a 4 ms tone burst over faint noise", std::move(shape)};
 }
 
-Match FindPulse(const Clip& output, std::span<const float> shape) {
+Match FindPulse(const Clip& output, std::span<const float> shape, std::size_t first,
+                std::size_t end) {
     const AudioFormat& format = output.Format();
     const std::size_t width = format.wBitsPerSample / 8;
     const std::size_t frames = output.Frames();
@@ -114,7 +115,8 @@ Match FindPulse(const Clip& output, std::span<const float> shape) {
     for (const float value : shape) shapeEnergy += double{value} * value;
     Match best;
     double sum = 0;
-    for (std::size_t frame = 0; frame + shape.size() <= frames; ++frame) {
+    end = std::min(end, frames >= shape.size() ? frames - shape.size() + 1 : 0);
+    for (std::size_t frame = first; frame < end; ++frame) {
         double match = 0;
         for (std::size_t c = 0; c < format.nChannels; ++c) {
             double product = 0;
@@ -125,8 +127,7 @@ Match FindPulse(const Clip& output, std::span<const float> shape) {
         sum += match;
         if (match > best.gain) best = {frame, match, 0};
     }
-    const std::size_t positions = frames >= shape.size() ? frames - shape.size() + 1 : 0;
-    best.meanGain = positions > 0 ? sum / static_cast<double>(positions) : 0;
+    best.meanGain = end > first ? sum / static_cast<double>(end - first) : 0;
     return best;
 }
 

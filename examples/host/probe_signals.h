@@ -45,15 +45,17 @@ Pulse Impulse(bool isOverNoise);
 /// 4 ms of 1 kHz under a Hann window, for effects through which no impulse comes.
 Pulse Burst(uint32_t rate);
 
-/// Where the output matches the pulse best, in any channel, and how far that stands out.
+/// Where the output matches the pulse best, in any channel, and how far that stands out, for a
+/// pulse that starts from `first` to before `end`.
 struct Match {
     std::size_t frame = 0;
     /// The output's gain at that frame.
     double gain = 0;
-    /// The mean of the match over the whole output, as a gain.
+    /// The mean of the match over the frames searched, as a gain.
     double meanGain = 0;
 };
 
-Match FindPulse(const Clip& output, std::span<const float> shape);
+Match FindPulse(const Clip& output, std::span<const float> shape, std::size_t first,
+                std::size_t end);
 
 }  // namespace sonavex::host::probe
