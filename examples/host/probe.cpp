@@ -36,6 +36,14 @@ constexpr double kClipSeconds = 2.0;
 constexpr double kLeastGain = 0.1;
 constexpr double kLeastClearance = 20;
 
+/// What Prober::Try answers where the example host, and not the effect, refuses a format.
+constexpr auto kHostRefuses = static_cast<HRESULT>(0x80004004);  // E_ABORT
+
+std::string RefusalText(HRESULT result) {
+    return result == kHostRefuses ? "refused by the example host"
+                                  : "refused with " + NameOfResult(result);
+}
+
 class Prober {
 public:
     Prober(const Library& library, const EffectEntry& entry) : m_library(library), m_entry(entry) {}
@@ -55,7 +63,7 @@ public:
             host::Run(m_library, entry, Request{}, input, output, report);
             return S_OK;
         } catch (const Error& error) {
-            return Failed(error.Code()) ? error.Code() : E_FAIL;
+            return Failed(error.Code()) ? error.Code() : kHostRefuses;
         } catch (const std::exception&) {
             return E_FAIL;
         }
@@ -154,7 +162,7 @@ std::string SamplesLine(const Prober& prober, const Base& base) {
     }
     std::string text = "Samples: " + EncodingsText(taken);
     for (const auto& [result, encodings] : refused)
-        text += "; " + EncodingsText(encodings) + " refused with " + NameOfResult(result);
+        text += "; " + EncodingsText(encodings) + " " + RefusalText(result);
     return text + " (" + CountText(base.channels) + ", " + RateText(base.rate) + ")";
 }
 
@@ -173,21 +181,29 @@ std::string CountsText(const std::vector<bool>& taken) {
     return counts.front() + " to " + counts.back() + (taken.back() ? ", the most probed" : "");
 }
 
-std::vector<bool> TakenCounts(const Prober& prober, const Base& base, Layout layout) {
+/// Whether each count is taken, and whether the example host refused any.
+std::pair<std::vector<bool>, std::vector<bool>> TakenCounts(const Prober& prober, const Base& base,
+                                                            Layout layout) {
     std::vector<bool> taken;
-    for (const uint32_t channels : kChannelCounts)
-        taken.push_back(prober.Try(FormatOf(base.encoding, base.rate, channels), layout) == S_OK);
-    return taken;
+    std::vector<bool> byHost;
+    for (const uint32_t channels : kChannelCounts) {
+        const HRESULT result = prober.Try(FormatOf(base.encoding, base.rate, channels), layout);
+        taken.push_back(result == S_OK);
+        byHost.push_back(result == kHostRefuses);
+    }
+    return {taken, byHost};
 }
 
 std::string ChannelsLine(const Prober& prober, const Base& base) {
     const Layout own = prober.Entry().layout;
     const Layout other = own == Layout::kPlanar ? Layout::kInterleaved : Layout::kPlanar;
-    const std::vector<bool> counts = TakenCounts(prober, base, own);
+    const auto [counts, byHost] = TakenCounts(prober, base, own);
     std::string text = "Channels: " + CountsText(counts);
+    if (std::ranges::find(byHost, true) != byHost.end())
+        text += "; the example host refuses " + CountsText(byHost);
     const std::string probedWith =
         " (" + EncodingText(base.encoding) + ", " + RateText(base.rate) + ")";
-    const std::vector<bool> otherCounts = TakenCounts(prober, base, other);
+    const std::vector<bool> otherCounts = TakenCounts(prober, base, other).first;
     if (otherCounts != counts) {
         text += std::string(own == Layout::kPlanar ? "; interleaved, " : "; through planes, ") +
                 CountsText(otherCounts);
