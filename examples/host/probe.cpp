@@ -184,12 +184,13 @@ std::string CountsText(const std::vector<bool>& taken) {
 /// Whether each count is taken, and whether the example host refused any.
 std::pair<std::vector<bool>, std::vector<bool>> TakenCounts(const Prober& prober, const Base& base,
                                                             Layout layout) {
-    std::vector<bool> taken;
-    std::vector<bool> byHost;
-    for (const uint32_t channels : kChannelCounts) {
-        const HRESULT result = prober.Try(FormatOf(base.encoding, base.rate, channels), layout);
-        taken.push_back(result == S_OK);
-        byHost.push_back(result == kHostRefuses);
+    std::vector<bool> taken(kChannelCounts.size());
+    std::vector<bool> byHost(kChannelCounts.size());
+    for (std::size_t i = 0; i < kChannelCounts.size(); ++i) {
+        const HRESULT result =
+            prober.Try(FormatOf(base.encoding, base.rate, kChannelCounts[i]), layout);
+        taken[i] = result == S_OK;
+        byHost[i] = result == kHostRefuses;
     }
     return {taken, byHost};
 }
@@ -240,8 +241,8 @@ std::string RatesLine(const Prober& prober, const Base& base) {
         return prober.Try(FormatOf(base.encoding, rate, base.channels), prober.Entry().layout) ==
                S_OK;
     };
-    std::vector<bool> taken;
-    for (const uint32_t rate : kRates) taken.push_back(isTaken(rate));
+    std::vector<bool> taken(kRates.size());
+    for (std::size_t i = 0; i < kRates.size(); ++i) taken[i] = isTaken(kRates[i]);
     const auto first = static_cast<std::size_t>(std::ranges::find(taken, true) - taken.begin());
     const auto last = taken.size() - 1 -
                       static_cast<std::size_t>(
