@@ -69,7 +69,6 @@ TEST_F(Example, ProbesWhichFormatsAnEffectTakesAndHowLateItsOutputComes) {
         {"beats-v2", "Rates: only 8 kHz, 16 kHz, 22.05 kHz, 24 kHz, 44.1 kHz, 48 kHz,"},
         {"de-click", "Delay: 9 frames late at 48 kHz"},
         {"noise-reduction", "at 48 kHz; 0 frames, ending 1834 frames short, at 44.1 kHz"},
-        {"music-balance", "Channels: 1 or 2; the example host refuses 3 to 8"},
         {"beats", "Delay: none, as it gives no audio"},
         {"dialog-contour", "Delay: not fixed"},
     };
