@@ -273,27 +273,19 @@ std::string FramesText(long frames) {
     return std::to_string(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-/// "0 frames at 48 kHz; 0 frames at 44.1 kHz" as "0 frames at 48 and 44.1 kHz".
-std::string MergeRates(const std::vector<std::string>& parts) {
+/// "0 frames at 48 kHz; 0 frames at 44.1 kHz" as "0 frames at 48 and 44.1 kHz", for rates in
+/// whole tens of hertz.
+std::string ByRate(const std::vector<std::pair<std::string, uint32_t>>& findings) {
     std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-    for (const std::string& part : parts) {
-        const std::size_t at = part.rfind(" at ");
-        const std::string what = part.substr(0, at);
-        std::string rate = part.substr(at + 4);
-        const auto same = std::ranges::find(groups, what, [](const auto& g) { return g.first; });
-        if (same == groups.end()) {
-            groups.push_back({what, {rate}});
-        } else {
-            same->second.push_back(rate);
-        }
+    for (const auto& [finding, rate] : findings) {
+        const auto same = std::ranges::find(groups, finding, [](const auto& g) { return g.first; });
+        (same == groups.end() ? groups.emplace_back(finding, std::vector<std::string>{}).second
+                              : same->second)
+            .push_back(FormatNumber(rate / 1000.0));
     }
-    std::vector<std::string> texts;
-    for (auto& [what, rates] : groups) {
-        for (std::size_t i = 0; i + 1 < rates.size(); ++i) rates[i].resize(rates[i].size() - 4);
-        texts.push_back(what + " at " + Join(rates));
-    }
-    std::string text = texts.front();
-    for (std::size_t i = 1; i < texts.size(); ++i) text += "; " + texts[i];
+    std::string text;
+    for (const auto& [finding, rates] : groups)
+        text += (text.empty() ? "" : "; ") + finding + " at " + Join(rates) + " kHz";
     return text;
 }
 
@@ -363,22 +355,19 @@ std::string DelayLine(const Prober& prober, const Base& base) {
     const std::string probedWith = EncodingText(base.encoding) + ", " + CountText(base.channels);
     // A de-clicker removes a lone impulse over noise, an adaptive noise reducer holds down one in
     // silence, and a tone burst serves where neither comes through.
-    for (const int kind : {0, 1, 2}) {
-        std::vector<std::string> parts;
-        std::string_view name;
+    for (const PulseKind kind :
+         {PulseKind::kImpulseOverNoise, PulseKind::kImpulseInSilence, PulseKind::kToneBurst}) {
+        std::vector<std::pair<std::string, uint32_t>> findings;
         bool isThrough = true;
         for (const uint32_t rate : kDelayRates) {
-            const Pulse pulse = kind == 2 ? Burst(rate) : Impulse(kind == 0);
-            name = pulse.name;
-            const Delay delay = MeasureDelay(prober, base, rate, pulse);
+            const Delay delay = MeasureDelay(prober, base, rate, MakePulse(kind, rate));
             if (delay.kind == Delay::Kind::kNoAudio) return "Delay: none, as it gives no audio";
             isThrough = isThrough && delay.kind != Delay::Kind::kNotThrough;
-            if (delay.kind == Delay::Kind::kMeasured)
-                parts.push_back(DelayText(delay) + " at " + RateText(rate));
+            if (delay.kind == Delay::Kind::kMeasured) findings.emplace_back(DelayText(delay), rate);
         }
-        if (isThrough && !parts.empty()) {
-            return "Delay: " + MergeRates(parts) + " (" + std::string(name) + ", " + probedWith +
-                   ")";
+        if (isThrough && !findings.empty()) {
+            return "Delay: " + ByRate(findings) + " (" + std::string(NameOf(kind)) + ", " +
+                   probedWith + ")";
         }
     }
     return "Delay: none measured, as neither an impulse nor a tone burst comes through (" +

@@ -84,13 +84,8 @@ std::vector<float> NoiseFloor(std::size_t frames) {
     return samples;
 }
 
-Pulse Impulse(bool isOverNoise) {
-    return {isOverNoise ? "an impulse over faint noise" : "an impulse in silence",
-            {kPulseLevel},
-            isOverNoise};
-}
-
-Pulse Burst(uint32_t rate) {
+Pulse MakePulse(PulseKind kind, uint32_t rate) {
+    if (kind != PulseKind::kToneBurst) return {{kPulseLevel}, kind == PulseKind::kImpulseOverNoise};
     const std::size_t length = std::max<std::size_t>(rate / 250, 3);
     std::vector<float> shape(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -99,7 +94,16 @@ Pulse Burst(uint32_t rate) {
         const double tone = std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(i) / rate);
         shape[i] = static_cast<float>(kPulseLevel * window * tone);
     }
-    return {"a 4 ms tone burst over faint noise", std::move(shape)};
+    return {std::move(shape), true};
+}
+
+std::string_view NameOf(PulseKind kind) {
+    switch (kind) {
+        case PulseKind::kImpulseOverNoise: return "an impulse over faint noise";
+        case PulseKind::kImpulseInSilence: return "an impulse in silence";
+        case PulseKind::kToneBurst: return "a 4 ms tone burst over faint noise";
+    }
+    return {};
 }
 
 Match FindPulse(const Clip& output, std::span<const float> shape, std::size_t first,

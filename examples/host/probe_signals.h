@@ -35,15 +35,16 @@ std::vector<float> ProbeSignal(std::size_t frames);
 std::vector<float> NoiseFloor(std::size_t frames);
 
 /// What a delay is measured with.
+enum class PulseKind { kImpulseOverNoise, kImpulseInSilence, kToneBurst };
+
 struct Pulse {
-    std::string_view name;
     std::vector<float> shape;
     bool isOverNoise = true;
 };
 
-Pulse Impulse(bool isOverNoise);
-/// 4 ms of 1 kHz under a Hann window, for effects through which no impulse comes.
-Pulse Burst(uint32_t rate);
+/// The tone burst is 4 ms of 1 kHz under a Hann window.
+Pulse MakePulse(PulseKind kind, uint32_t rate);
+std::string_view NameOf(PulseKind kind);
 
 /// Where the output matches the pulse best, in any channel, and how far that stands out, for a
 /// pulse that starts from `first` to before `end`.
