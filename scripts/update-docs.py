@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Rewrites the tables that the documentation takes from the built library.
+"""Rewrites the parts of the documentation that come from the built library.
 
-A table stands between "<!-- parameters: NAME -->" or "<!-- effects -->" and "<!-- end -->".
-With --check nothing is written, and a stale table is an error.
+A part stands between "<!-- parameters: NAME -->", "<!-- probe: NAME -->" or "<!-- effects -->"
+and "<!-- end -->". The probe's lines are what the example host finds when it tries the effect.
+With --check nothing is written, and a stale part is an error.
 """
 
 import re
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 HOST = ROOT / "build/release/bin/sonavex-host"
-TABLE = re.compile(r"(<!-- (?:parameters: (\S+)|effects) -->\n).*?(<!-- end -->)", re.DOTALL)
+TABLE = re.compile(r"(<!-- (?:(parameters|probe): (\S+)|effects) -->\n).*?(<!-- end -->)", re.DOTALL)
 
 
 def host_lines(*arguments):
@@ -37,18 +39,37 @@ def parameter_table(effect):
     return ["| Index | Name | Values |", "|--:|---|---|", *rows] if rows else ["No parameters."]
 
 
-def refreshed(match):
-    lines = parameter_table(match[2]) if match[2] else effect_table()
-    return match[1] + "\n" + "\n".join(lines) + "\n\n" + match[3]
+def probe_lines(effect):
+    # "Samples: float (...)" becomes "- **Samples:** float (...)".
+    found = (line.split(": ", 1) for line in host_lines("probe", effect))
+    return [f"- **{key}:** {value}." for key, value in found]
+
+
+def probe_all(names):
+    # The probes are independent and mostly wait on single-threaded effects.
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        return dict(zip(names, pool.map(probe_lines, names)))
+
+
+def refreshed(match, probes):
+    if match[2] == "parameters":
+        lines = parameter_table(match[3])
+    elif match[2] == "probe":
+        lines = probes[match[3]]
+    else:
+        lines = effect_table()
+    return match[1] + "\n" + "\n".join(lines) + "\n\n" + match[4]
 
 
 def main():
     manual = (ROOT / "docs/effects.md").read_text()
-    problems = [f"docs/effects.md has no table for {name}"
-                for _, name, _ in effects() if f"<!-- parameters: {name} -->" not in manual]
+    names = [name for _, name, _ in effects()]
+    problems = [f"docs/effects.md has no {part} for {name}" for name in names
+                for part in ("parameters", "probe") if f"<!-- {part}: {name} -->" not in manual]
+    probes = probe_all(names)
     for file in (ROOT / "README.md", ROOT / "docs/effects.md"):
         text = file.read_text()
-        fresh = TABLE.sub(refreshed, text)
+        fresh = TABLE.sub(lambda match: refreshed(match, probes), text)
         if "--check" not in sys.argv:
             file.write_text(fresh)
         elif fresh != text:

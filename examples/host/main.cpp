@@ -11,6 +11,7 @@
 #include "demonstration.h"
 #include "describe.h"
 #include "driver/catalogue.h"
+#include "probe.h"
 #include "sound_file.h"
 
 namespace sonavex::host {
@@ -88,6 +89,9 @@ int Main(int argc, char** argv) {
     const CLI::App* list = app.add_subcommand("list", "Lists the effects");
     CLI::App* info = app.add_subcommand("info", "Shows an effect's parameters");
     info->add_option("effect", arguments.effect, "Name or id")->required();
+    CLI::App* probe =
+        app.add_subcommand("probe", "Tries which formats an effect takes, and its delay");
+    probe->add_option("effect", arguments.effect, "Name or id")->required();
     CLI::App* apply = app.add_subcommand("apply", "Runs an effect on a file");
     apply->add_option("effect", arguments.effect, "Name or id")->required();
     apply->add_option("in", arguments.input, "Sound file to read")->required();
@@ -104,6 +108,8 @@ int Main(int argc, char** argv) {
         ListEffects(std::cout);
     } else if (*info) {
         DescribeEffect(library, FindEffect(arguments.effect), std::cout);
+    } else if (*probe) {
+        ProbeEffect(library, FindEffect(arguments.effect), std::cout);
     } else if (*apply) {
         Apply(library, arguments);
     } else {

@@ -59,6 +59,26 @@ TEST_F(Example, DescribesAnEffectFromItsOwnParameterInfo) {
     EXPECT_THAT(Host("info volume-boost").output, HasSubstr("0 to 12 dB, default 0"));
 }
 
+TEST_F(Example, ProbesWhichFormatsAnEffectTakesAndHowLateItsOutputComes) {
+    // The de-click's low-pass puts an impulse's peak 9.5 frames late at 48 kHz.
+    const std::pair<std::string, std::string> findings[] = {
+        {"volume-boost", "Samples: float; 8-, 16-, 24- and 32-bit PCM refused with E_INVALIDARG"},
+        {"volume-boost", "Channels: 1 to 64, the most probed; interleaved, none"},
+        {"pan-ramp", "Channels: 2 (float, 48 kHz)"},
+        {"delay", "Rates: 1 Hz to 768 kHz"},
+        {"beats-v2", "Rates: only 8 kHz, 16 kHz, 22.05 kHz, 24 kHz, 44.1 kHz, 48 kHz,"},
+        {"de-click", "Delay: 9 frames late at 48 kHz"},
+        {"noise-reduction", "at 48 kHz; 0 frames, ending 1834 frames short, at 44.1 kHz"},
+        {"beats", "Delay: none, as it gives no audio"},
+        {"dialog-contour", "Delay: not fixed"},
+    };
+    for (const auto& [effect, finding] : findings) {
+        const CommandResult result = Host("probe " + effect);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_THAT(result.output, HasSubstr(finding)) << effect;
+    }
+}
+
 TEST_F(Example, AMistakeGivesOneLineAndLeavesTheOutputAsItWas) {
     std::ofstream(m_folder / "out.wav") << "precious";
     Shell("sox -n -c 9 nine.wav synth 0.01 sine 440");

@@ -1,9 +1,7 @@
 #include "driver/error.h"
 
 namespace sonavex::host {
-namespace {
-
-std::string NameOf(HRESULT result) {
+std::string NameOfResult(HRESULT result) {
     switch (result) {
         case E_NOTIMPL: return "E_NOTIMPL";
         case E_POINTER: return "E_POINTER";
@@ -16,10 +14,8 @@ std::string NameOf(HRESULT result) {
     }
 }
 
-}  // namespace
-
 HRESULT Check(HRESULT result, std::string_view what) {
-    if (Failed(result)) throw Error(std::string(what) + " (" + NameOf(result) + ")");
+    if (Failed(result)) throw Error(std::string(what) + " (" + NameOfResult(result) + ")", result);
     return result;
 }
 

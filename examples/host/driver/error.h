@@ -11,8 +11,18 @@ namespace sonavex::host {
 /// A failure that the user is told about in one line.
 class Error : public std::runtime_error {
 public:
-    using runtime_error::runtime_error;
+    explicit Error(const std::string& what, HRESULT code = S_OK)
+        : runtime_error(what), m_code(code) {}
+
+    /// The effect's answer, where the effect failed; S_OK where the host did.
+    HRESULT Code() const { return m_code; }
+
+private:
+    HRESULT m_code;
 };
+
+/// "E_FAIL" and the like.
+std::string NameOfResult(HRESULT result);
 
 /// Throws "`what` (NAME_OF_THE_CODE)" for a failure, and passes a success code on.
 HRESULT Check(HRESULT result, std::string_view what);
