@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/numeric/simd.h"
+
 namespace sonavex {
 namespace {
 
@@ -32,6 +34,28 @@ void EncodeSamples(SampleType type, std::span<const float> in, WritableByteSpan 
             }
         }
     });
+}
+
+SONAVEX_HOT_LOOP bool AreAllFinite(ByteSpan floats) {
+    // Adding one to an exponent of all ones, and only to that, carries into the sign bit. Without
+    // an early exit the loop vectorises, and a whole block costs less than a look at each sample.
+    constexpr uint32_t kExponent = 0x7F800000;
+    constexpr uint32_t kExponentStep = 0x00800000;
+    uint32_t carries = 0;
+    const uint8_t* bytes = floats.data();
+    for (std::size_t i = 0, count = floats.size() / sizeof(float); i < count; ++i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, bytes + i * sizeof(float), sizeof(float));
+        carries |= (bits & kExponent) + kExponentStep;
+    }
+    return (carries & 0x80000000) == 0;
+}
+
+void ZeroNonFinite(WritableByteSpan floats) {
+    using Float = Pcm<SampleType::kFloat>;
+    for (std::size_t i = 0, count = floats.size() / sizeof(float); i < count; ++i) {
+        if (!std::isfinite(Float::Load(floats.data(), i))) Float::Store(floats.data(), i, 0.0f);
+    }
 }
 
 void InterleavePlanes(std::span<const uint8_t* const> planes, std::size_t bytesPerSample,

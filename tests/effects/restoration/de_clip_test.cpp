@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/restoration/declip/declipper.h"
 #include "effects/restoration/linear_prediction/gap_solver.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
@@ -52,17 +53,21 @@ TEST(DeClip, TakesTheLowestCeilingThatIsNearItsChannelsPeak) {
 TEST(DeClip, OnlyScalesWhatItCannotRestore) {
     Signal spoiled = Clipped(Sine(1000, 1.0, 500), 0.5f);
     for (std::size_t i = 0; i < spoiled.size(); i += 48) spoiled[i] = NAN;  // no estimate converges
-    const std::pair<Signal, const char*> cases[] = {
-        {WhiteNoise(0.1, 5001), "threshold=0"},
-        {WhiteNoise(0.1, 5001), "threshold=-40"},
-        {spoiled, "threshold=-6.02"},
-    };
     for (const uint32_t rate : {kRate, 12345u}) {
-        for (const auto& [in, setting] : cases) {
+        for (const char* setting : {"threshold=0", "threshold=-40"}) {
+            const Signal in = WhiteNoise(0.1, 5001);
             EXPECT_THAT(Apply("de-clip", Mono(in, rate), {setting})[0],
-                        testing::Pointwise(testing::NanSensitiveFloatNear(1e-6), Scaled(in, 0.95)))
+                        testing::Pointwise(testing::FloatNear(1e-6), Scaled(in, 0.95)))
                 << setting;
         }
+        // A host's NaN reaches the restorer as 0, so it is handed one directly.
+        declip::CDeclipper restorer(rate);
+        restorer.SetThresholdDb(-6.02f);
+        SampleQueue out;
+        restorer.Process(spoiled, out);
+        restorer.Flush(out);
+        EXPECT_THAT(out.View(), testing::Pointwise(testing::NanSensitiveFloatNear(1e-6),
+                                                   Scaled(spoiled, 0.95)));
     }
 }
 
