@@ -1,6 +1,9 @@
 #include "dsp/pcm.h"
 
+#include <array>
 #include <cmath>
+
+#include "platform/numeric/simd.h"
 
 namespace sonavex {
 namespace {
@@ -32,6 +35,35 @@ void EncodeSamples(SampleType type, std::span<const float> in, WritableByteSpan 
             }
         }
     });
+}
+
+SONAVEX_HOT_LOOP bool AreAllFinite(ByteSpan floats) {
+    // Adding one to an exponent of all ones, and only to that, carries into the sign bit. Without
+    // an early exit the loop vectorises, and lanes of their own let several vectors be in flight.
+    constexpr uint32_t kExponent = 0x7F800000;
+    constexpr uint32_t kExponentStep = 0x00800000;
+    const auto carry = [&](std::size_t i) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, floats.data() + i * sizeof(float), sizeof(float));
+        return (bits & kExponent) + kExponentStep;
+    };
+    std::array<uint32_t, 32> lanes{};
+    const std::size_t count = floats.size() / sizeof(float);
+    std::size_t i = 0;
+    for (; i + lanes.size() <= count; i += lanes.size()) {
+        for (std::size_t k = 0; k < lanes.size(); ++k) lanes[k] |= carry(i + k);
+    }
+    uint32_t carries = 0;
+    for (; i < count; ++i) carries |= carry(i);
+    for (const uint32_t lane : lanes) carries |= lane;
+    return (carries & 0x80000000) == 0;
+}
+
+void ZeroNonFinite(WritableByteSpan floats) {
+    using Float = Pcm<SampleType::kFloat>;
+    for (std::size_t i = 0, count = floats.size() / sizeof(float); i < count; ++i) {
+        if (!std::isfinite(Float::Load(floats.data(), i))) Float::Store(floats.data(), i, 0.0f);
+    }
 }
 
 void InterleavePlanes(std::span<const uint8_t* const> planes, std::size_t bytesPerSample,

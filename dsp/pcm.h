@@ -124,6 +124,12 @@ void DecodeSamples(SampleType type, ByteSpan in, std::span<float> out);
 /// becomes silence; floats are copied as they are.
 void EncodeSamples(SampleType type, std::span<const float> in, WritableByteSpan out);
 
+/// Whether no float sample of the block is a NaN or an infinity. Bytes past the last whole sample
+/// are not read.
+bool AreAllFinite(ByteSpan floats);
+/// Puts 0 in place of each NaN and infinity.
+void ZeroNonFinite(WritableByteSpan floats);
+
 /// Move `frames` frames between one buffer per channel and an interleaved block, unchanged.
 void InterleavePlanes(std::span<const uint8_t* const> planes, std::size_t bytesPerSample,
                       std::size_t frames, uint8_t* interleaved);

@@ -83,16 +83,20 @@ std::unique_ptr<IEffectInstance> Engine(DSP_ID id) {
 struct EffectRow {
     DSP_ID id;
     std::unique_ptr<IEffectInstance> (*construct)(DSP_ID id);
+    bool isMemoryless = false;
 };
+
+/// Each output sample depends on the input at its own frame at most.
+constexpr bool kMemoryless = true;
 
 constexpr EffectRow kEffects[] = {
     // Built in
-    {DSP_ID_SILENCE, Engine<CreateSilenceEngine>},
-    {DSP_ID_NOISE, Engine<CreateNoiseEngine>},
-    {DSP_ID_FADE, Engine<CreateFadeEngine>},
+    {DSP_ID_SILENCE, Engine<CreateSilenceEngine>, kMemoryless},
+    {DSP_ID_NOISE, Engine<CreateNoiseEngine>, kMemoryless},
+    {DSP_ID_FADE, Engine<CreateFadeEngine>, kMemoryless},
     {DSP_ID_REVERSE, Engine<CReverse>},
-    {DSP_ID_PAN_RAMP, Engine<CRamp>},
-    {DSP_ID_GAIN_RAMP, Engine<CRamp>},
+    {DSP_ID_PAN_RAMP, Engine<CRamp>, kMemoryless},
+    {DSP_ID_GAIN_RAMP, Engine<CRamp>, kMemoryless},
     {DSP_ID_NOISE_GATE, Engine<CNoiseGate>},
     {DSP_ID_CHORUS, Engine<CChorus>},
     {DSP_ID_PHASER, Engine<CPhaser>},
@@ -143,10 +147,10 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_DIALOG_CONTOUR, Class<FxDialogContour>},
 
     // Dynamics, equalisation and space
-    {DSP_ID_VOLUME_BOOST, Class<FxVolumeBoost>},
+    {DSP_ID_VOLUME_BOOST, Class<FxVolumeBoost>, kMemoryless},
     {DSP_ID_DELAY, Class<FxDelay>},
     {DSP_ID_COMPRESSOR, Class<AdvancedDRC>},
-    {DSP_ID_STEREO_EXPANDER, Class<FxStereoExpander>},
+    {DSP_ID_STEREO_EXPANDER, Class<FxStereoExpander>, kMemoryless},
     {DSP_ID_AMBIANCE_MATCH, Class<FxAmbianceMatch>},
     {DSP_ID_DUCKING, Class<AudioDucking>},
     {DSP_ID_REVERB, Class<reverbv2::Reverbv2>},
@@ -158,11 +162,21 @@ constexpr EffectRow kEffects[] = {
     {DSP_ID_BEAT_DETECTION_V2, Class<BeatDetectionv2Wrapper>},
 };
 
+const EffectRow* FindRow(DSP_ID id) {
+    const EffectRow* row = std::ranges::find(kEffects, id, &EffectRow::id);
+    return row != std::end(kEffects) ? row : nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<IEffectInstance> ConstructEffect(DSP_ID id) {
-    const EffectRow* row = std::ranges::find(kEffects, id, &EffectRow::id);
-    return row != std::end(kEffects) ? row->construct(id) : std::make_unique<CAFxInst>(id);
+    const EffectRow* row = FindRow(id);
+    return row ? row->construct(id) : std::make_unique<CAFxInst>(id);
+}
+
+bool IsMemoryless(DSP_ID id) {
+    const EffectRow* row = FindRow(id);
+    return !row || row->isMemoryless;
 }
 
 }  // namespace sonavex

@@ -4,13 +4,15 @@
 
 #include "platform/com/boundary.h"
 #include "platform/system/float_mode.h"
+#include "server/finite_input.h"
 
 namespace sonavex {
 namespace {
 
 class GuardedEffect final : public IEffectInstance {
 public:
-    explicit GuardedEffect(std::unique_ptr<IEffectInstance> effect) : m_effect(std::move(effect)) {}
+    GuardedEffect(std::unique_ptr<IEffectInstance> effect, BadSamples badSamples)
+        : m_effect(std::move(effect)), m_zeroesBadSamples(badSamples == BadSamples::kZeroed) {}
 
     ~GuardedEffect() override {
         const ScopedFlushToZero floatMode;
@@ -18,7 +20,10 @@ public:
     }
 
     HRESULT SetInputType(const AudioFormat* format) override {
-        return format ? Call(&IEffectInstance::SetInputType, format) : E_POINTER;
+        if (!format) return E_POINTER;
+        const HRESULT result = Call(&IEffectInstance::SetInputType, format);
+        if (m_zeroesBadSamples) m_input.Follow(*format, result);
+        return result;
     }
     HRESULT GetInputType(AudioFormat* format) override {
         return format ? Call(&IEffectInstance::GetInputType, format) : E_POINTER;
@@ -43,29 +48,45 @@ public:
     }
     HRESULT ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* out,
                         int32_t* outBytes) override {
-        return Call(&IEffectInstance::ProcessData, in, inBytes, out, outBytes);
+        return Guarded([&] {
+            return m_input.Interleaved(in, inBytes, [&](const uint8_t* finite) {
+                return m_effect->ProcessData(finite, inBytes, out, outBytes);
+            });
+        });
     }
     HRESULT Reset() override { return Call(&IEffectInstance::Reset); }
     HRESULT ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes, uint8_t* const* outPlanes,
                           int32_t* outBytes) override {
-        return Call(&IEffectInstance::ProcessPlanar, inPlanes, inBytes, outPlanes, outBytes);
+        return Guarded([&] {
+            return m_input.Planar(inPlanes, inBytes, [&](uint8_t* const* finite) {
+                return m_effect->ProcessPlanar(finite, inBytes, outPlanes, outBytes);
+            });
+        });
     }
     DSP_ID GetEffectId() override { return m_effect->GetEffectId(); }
 
 private:
+    template <typename Operation>
+    static HRESULT Guarded(Operation operation) {
+        const ScopedFlushToZero floatMode;
+        return CatchAtBoundary(operation);
+    }
+
     template <typename Operation, typename... Arguments>
     HRESULT Call(Operation operation, Arguments... arguments) {
-        const ScopedFlushToZero floatMode;
-        return CatchAtBoundary([&] { return (*m_effect.*operation)(arguments...); });
+        return Guarded([&] { return (*m_effect.*operation)(arguments...); });
     }
 
     std::unique_ptr<IEffectInstance> m_effect;
+    bool m_zeroesBadSamples;
+    FiniteInput m_input;
 };
 
 }  // namespace
 
-std::unique_ptr<IEffectInstance> Guard(std::unique_ptr<IEffectInstance> effect) {
-    return std::make_unique<GuardedEffect>(std::move(effect));
+std::unique_ptr<IEffectInstance> Guard(std::unique_ptr<IEffectInstance> effect,
+                                       BadSamples badSamples) {
+    return std::make_unique<GuardedEffect>(std::move(effect), badSamples);
 }
 
 }  // namespace sonavex

@@ -59,7 +59,8 @@ HRESULT KvSonavex::CreateEffect(DSP_ID id, IEffectInstance** out) {
     if (!IsAssignedEffectId(id)) return E_INVALIDARG;
     const ScopedFlushToZero floatMode;  // also undoes what loading a companion module may set
     return CatchAtBoundary([=] {
-        *out = Guard(ConstructEffect(id)).release();
+        const BadSamples badSamples = IsMemoryless(id) ? BadSamples::kPassed : BadSamples::kZeroed;
+        *out = Guard(ConstructEffect(id), badSamples).release();
         return S_OK;
     });
 }

@@ -7,7 +7,7 @@
 
 #include "driver/catalogue.h"
 #include "driver/param_text.h"
-#include "tests/support/signals.h"
+#include "tests/support/meters.h"
 
 namespace sonavex::test {
 
@@ -69,6 +69,25 @@ HRESULT InPlace::Process(Call call) {
         call.in[c] = call.out[c];
     }
     return Intermediary::Process(call);
+}
+
+HRESULT KeepsBadSamplesAsTheyWere::Process(Call call) {
+    const std::size_t planeBytes = call.inBytes / call.in.size();
+    std::vector<Signal> before;
+    for (const uint8_t* plane : call.in) {
+        Signal& samples = before.emplace_back(plane ? planeBytes / sizeof(float) : 0);
+        std::copy_n(plane, samples.size() * sizeof(float),
+                    reinterpret_cast<uint8_t*>(samples.data()));
+    }
+    const HRESULT result = Intermediary::Process(call);
+    for (std::size_t c = 0; c < call.in.size(); ++c) {
+        if (call.in[c] != call.out[c] && !AllFinite(before[c])) {
+            EXPECT_EQ(std::memcmp(call.in[c], before[c].data(), before[c].size() * sizeof(float)),
+                      0)
+                << "channel " << c;
+        }
+    }
+    return result;
 }
 
 HRESULT SecondFormat::SetInputType(const AudioFormat* format) {

@@ -86,6 +86,16 @@ private:
     HRESULT Process(Call call) override;
 };
 
+/// Checks that a block with a NaN or an infinity in it is left as it was, unless it is also the
+/// output. (Another block an effect may use as its own work space, as its interface allows.)
+class KeepsBadSamplesAsTheyWere final : public Intermediary {
+public:
+    using Intermediary::Intermediary;
+
+private:
+    HRESULT Process(Call call) override;
+};
+
 /// Uses the instance for a stream of another format first, and does not reset it.
 class SecondFormat final : public Intermediary {
 public:

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "effects/restoration/declip/declip_lpc.h"
+#include "effects/restoration/declip/declipper.h"
 #include "effects/restoration/linear_prediction/gap_solver.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
@@ -69,14 +70,21 @@ TEST(DeClip, OnlyScalesWhatItCannotRestore) {
     const std::pair<Signal, const char*> cases[] = {
         {WhiteNoise(0.1, 5001), "threshold=0"},
         {Signal(5001, 0.5f), "threshold=-6.02"},  // nothing under the ceiling is known
-        {spoiled, "threshold=-6.02"},
     };
     for (const uint32_t rate : {kRate, 12345u}) {
         for (const auto& [in, setting] : cases) {
             EXPECT_THAT(Apply("de-clip", Mono(in, rate), {setting})[0],
-                        testing::Pointwise(testing::NanSensitiveFloatNear(1e-6), Scaled(in, 0.95)))
+                        testing::Pointwise(testing::FloatNear(1e-6), Scaled(in, 0.95)))
                 << setting;
         }
+        // A host's NaN reaches the restorer as 0, so it is handed one directly.
+        declip::CDeclipper restorer(rate);
+        restorer.SetThresholdDb(-6.02f);
+        SampleQueue out;
+        restorer.Process(spoiled, out);
+        restorer.Flush(out);
+        EXPECT_THAT(out.View(), testing::Pointwise(testing::NanSensitiveFloatNear(1e-6),
+                                                   Scaled(spoiled, 0.95)));
     }
 }
 
