@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "siblings/inference/gust_estimator.h"
+#include "siblings/inference/phase_steadiness.h"
+#include "siblings/inference/quiet_comodulation.h"
+#include "siblings/inference/steady_offset.h"
 #include "sonavex/companions/inference.h"
 
 namespace sonavex::models {
@@ -25,6 +28,8 @@ protected:
 
     explicit WienerModel(std::size_t bins);
 
+    /// Sees the block's spectra as they came, planes of frames of bins, before `EstimateNoise`.
+    virtual void Observe(std::span<const float> /*re*/, std::span<const float> /*im*/) {}
     /// `powers` is the block, frame after frame. Frames that tell nothing are zero.
     virtual void EstimateNoise(std::span<const float> powers) = 0;
     virtual std::span<const float> NoisePower(std::size_t frame) = 0;
@@ -37,7 +42,11 @@ private:
     std::vector<float> m_cleanPowerAtAdvance;
 };
 
-/// Takes the noise of each bin from its quietest moments in this block and the one before.
+/// Takes the noise of each bin from its quietest moments in this block and the one before, and
+/// then lowers it where those moments hold music rather than noise: where the bin's phase turns
+/// steadily, as in a held note, or where it falls quiet together with the band around it, as music
+/// does between phrases. There the noise is taken from the bins above, which it may not exceed
+/// toward the bass, and it may never rise toward the bass faster than a steep slope of noise.
 /// Digital silence cannot be told from padding and is left out, so a clean voice that pauses in
 /// digital silence makes its quietest frames the noise, and loses a little of itself.
 class SteadyNoiseModel final : public WienerModel {
@@ -48,13 +57,32 @@ public:
 
 private:
     static constexpr std::size_t kBins = 641;
+    static constexpr std::size_t kRows = kAdvance + kFrames;
 
+    void Observe(std::span<const float> re, std::span<const float> im) override;
     void EstimateNoise(std::span<const float> powers) override;
     std::span<const float> NoisePower(std::size_t) override { return m_noise; }
 
+    std::size_t KeepLiveRows(std::span<const float> powers);
+    void EstimateQuietNoise(std::span<const float> live);
+    void FindMusic(std::span<const float> live);
+    void EstimateSteadiness(std::span<const float> live);
+    void LowerUnderMusic();
+    void LowerUnderBass(std::size_t bassBins, float dbPerOctave);
+
+    PhaseSteadiness m_phase{kFrames, kBins};
+    QuietCoModulation m_coModulation{kBins};
+    SteadyOffset<kFrames> m_offset;
     std::vector<float> m_liveFrames;
+    std::vector<float> m_liveSteadiness;
     std::size_t m_earlierFrames = 0;  // the first rows, left by the block before
+    std::size_t m_rowsBeforeAdvance = 0;
     std::vector<float> m_quantiles;
+    std::vector<float> m_quietNoise;
+    std::vector<float> m_quiet;
+    std::vector<float> m_steadiness;
+    std::vector<float> m_music;
+    std::vector<float> m_floor;
     std::vector<float> m_noise;
 };
 
