@@ -26,10 +26,11 @@ void QuietCoModulation::AddRow(std::span<const float> row, std::span<const float
     };
     for (std::size_t k = 0; k < m_bins; ++k) {
         if (row[k] > quiet[k]) continue;
-        // The lowest bins have no octave below them, and take the band of their overtones.
-        if (k >= kBassBins && k < kLowestBin) continue;
-        const double around =
-            k < kBassBins ? sum(kBassBins, 2 * kLowestBin) : sum(k / 2, 2 * k) - sum(k - 2, k + 2);
+        // The lowest bins have no octave below them, and take the band of their overtones, clear
+        // of their own leakage; the bass below any voice takes all of it.
+        const std::size_t overtones = k < kBassBins ? kBassBins : k + 3;
+        const double around = k < kLowestBin ? sum(overtones, 2 * kLowestBin)
+                                             : sum(k / 2, 2 * k) - sum(k - 2, k + 2);
         const double x = std::log(std::max<double>(row[k], kTiny));
         const double y = std::log(std::max(around, kTiny));
         Sums& s = m_sums[k];
@@ -52,10 +53,12 @@ void QuietCoModulation::Correlate() {
 void QuietCoModulation::Smooth() {
     std::ranges::fill(m_smoothed, 0.0f);
     for (std::size_t k = 0; k < m_bins; ++k) {
-        if (k >= kBassBins && k < kLowestBin) continue;
+        // The bass below any voice, the low voice and the rest are each smoothed apart.
         const std::size_t reach = std::max<std::size_t>(2, k / 8);
-        const std::size_t first = k < kBassBins ? 0 : std::max(kLowestBin, k - std::min(k, reach));
-        const std::size_t last = k < kBassBins ? kBassBins - 1 : std::min(m_bins - 1, k + reach);
+        const std::size_t low = k < kBassBins ? 0 : k < kLowestBin ? kBassBins : kLowestBin;
+        const std::size_t high = k < kBassBins ? kBassBins : k < kLowestBin ? kLowestBin : m_bins;
+        const std::size_t first = std::max(low, k - std::min(k, reach));
+        const std::size_t last = std::min(high - 1, k + reach);
         float sum = 0.0f;
         for (std::size_t j = first; j <= last; ++j) sum += m_correlation[j];
         m_smoothed[k] = sum / static_cast<float>(last - first + 1);

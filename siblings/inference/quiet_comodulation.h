@@ -9,11 +9,11 @@ namespace sonavex::models {
 /// How far each bin falls quiet together with the band around it, from an octave below to an
 /// octave above: music rests across the band at once, steady noise dips bin by bin. The
 /// correlation of the logarithms of the two, over the moments in which the bin is quiet, is near
-/// 0 for noise and at any level. Bins below kLowestBin have too narrow a band and read 0.
+/// 0 for noise and at any level. Bins below kLowestBin compare with the band of their overtones.
 class QuietCoModulation {
 public:
-    static constexpr std::size_t kLowestBin = 8;
-    static constexpr std::size_t kBassBins = 3;
+    static constexpr std::size_t kLowestBin = 8;  // the first with an octave below it
+    static constexpr std::size_t kBassBins = 3;   // below any voice
 
     explicit QuietCoModulation(std::size_t bins);
 
