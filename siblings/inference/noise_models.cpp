@@ -156,6 +156,10 @@ void SteadyNoiseModel::LowerUnderMusic() {
     constexpr float kSteepestNoiseDbPerOctave = 4.5f;
 
     FallingFloor(m_quietNoise, kFloorTop, m_floor);
+    // The upper half takes a floor of its own: many recordings stop short of its top, and the
+    // empty band there says nothing of the noise below.
+    const std::span<float> upper = std::span(m_floor).subspan(kFloorTop + 1);
+    FallingFloor(upper, upper.size() - 1, upper);
     LimitRise(m_quietNoise, kLowestCapped, kFloorTop - 1, kSteepestNoiseDbPerOctave, m_noise);
     for (std::size_t k = 0; k < kBins; ++k) {
         const float quiet = m_quietNoise[k];
