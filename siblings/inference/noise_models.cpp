@@ -160,7 +160,13 @@ void SteadyNoiseModel::LowerUnderMusic() {
     // empty band there says nothing of the noise below.
     const std::span<float> upper = std::span(m_floor).subspan(kFloorTop + 1);
     FallingFloor(upper, upper.size() - 1, upper);
-    LimitRise(m_quietNoise, kLowestCapped, kFloorTop - 1, kSteepestNoiseDbPerOctave, m_noise);
+    // Noise rises toward the bass no faster than it falls across the band from 2 to 11 kHz, where
+    // music is thinner, and never faster than the steepest noise of a room.
+    constexpr std::size_t kSlopeFrom = 64;
+    constexpr float kLeastRiseDbPerOctave = 0.5f;
+    const float riseDb = std::clamp(-SlopeDbPerOctave(m_quietNoise, kSlopeFrom, kFloorTop),
+                                    kLeastRiseDbPerOctave, kSteepestNoiseDbPerOctave);
+    LimitRise(m_quietNoise, kLowestCapped, kFloorTop - 1, riseDb, m_noise);
     for (std::size_t k = 0; k < kBins; ++k) {
         const float quiet = m_quietNoise[k];
         const float lowest = std::min(quiet, kFloorOverQuiet * m_floor[k]);

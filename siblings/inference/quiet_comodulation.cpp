@@ -29,8 +29,8 @@ void QuietCoModulation::AddRow(std::span<const float> row, std::span<const float
         // The lowest bins have no octave below them, and take the band of their overtones, clear
         // of their own leakage; the bass below any voice takes all of it.
         const std::size_t overtones = k < kBassBins ? kBassBins : k + 3;
-        const double around = k < kLowestBin ? sum(overtones, 2 * kLowestBin)
-                                             : sum(k / 2, 2 * k) - sum(k - 2, k + 2);
+        const double around =
+            k < kLowestBin ? sum(overtones, 2 * kLowestBin) : sum(k / 2, 2 * k) - sum(k - 2, k + 2);
         const double x = std::log(std::max<double>(row[k], kTiny));
         const double y = std::log(std::max(around, kTiny));
         Sums& s = m_sums[k];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sonavex::models {
 
@@ -21,6 +22,19 @@ void LimitRise(std::span<const float> in, std::size_t lowest, std::size_t highes
             std::pow(static_cast<double>(k + 1) / static_cast<double>(k), exponent);
         out[k] = std::min(out[k], static_cast<float>(out[k + 1] * growth));
     }
+}
+
+float SlopeDbPerOctave(std::span<const float> values, std::size_t first, std::size_t last) {
+    double n = 0, x = 0, y = 0, xx = 0, xy = 0;
+    for (std::size_t k = std::max<std::size_t>(first, 1); k <= last && k < values.size(); ++k) {
+        if (!(values[k] > 0.0f)) continue;
+        const double octave = std::log2(static_cast<double>(k));
+        const double db = 10.0 * std::log10(static_cast<double>(values[k]));
+        n += 1, x += octave, y += db, xx += octave * octave, xy += octave * db;
+    }
+    const double spread = n * xx - x * x;
+    if (n < 3 || !(spread > 0.0)) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>((n * xy - x * y) / spread);
 }
 
 }  // namespace sonavex::models

@@ -14,4 +14,8 @@ void FallingFloor(std::span<const float> in, std::size_t highest, std::span<floa
 void LimitRise(std::span<const float> in, std::size_t lowest, std::size_t highest,
                float dbPerOctave, std::span<float> out);
 
+/// The least-squares slope of `values` in dB against the octave of the bin, over bins `first` to
+/// `last`, leaving out empty bins. Minus infinity when fewer than three bins hold anything.
+float SlopeDbPerOctave(std::span<const float> values, std::size_t first, std::size_t last);
+
 }  // namespace sonavex::models
