@@ -52,8 +52,11 @@ SteadyNoiseModel::SteadyNoiseModel()
       m_quietNoise(kBins),
       m_quiet(kBins),
       m_steadiness(kBins),
+      m_steadinessSum(kBins),
+      m_quietCount(kBins),
       m_music(kBins),
       m_floor(kBins),
+      m_cap(kBins),
       m_noise(kBins) {
     static_assert(kRows <= kMaxQuantileRows);
 }
@@ -131,65 +134,73 @@ void SteadyNoiseModel::FindMusic(std::span<const float> live) {
 }
 
 void SteadyNoiseModel::EstimateSteadiness(std::span<const float> live) {
-    std::ranges::fill(m_floor, 0.0f);  // the count of quiet rows, for now
-    std::ranges::fill(m_quantiles, 0.0f);
+    std::ranges::fill(m_steadinessSum, 0.0f);
+    std::ranges::fill(m_quietCount, 0.0f);
     for (std::size_t r = 0; r < live.size() / kBins; ++r) {
         const std::span<const float> power = Row(live, r, kBins);
         const std::span<const float> steadiness = Row(m_liveSteadiness, r, kBins);
         for (std::size_t k = 0; k < kBins; ++k) {
             if (power[k] > m_quiet[k]) continue;
-            m_quantiles[k] += steadiness[k];
-            m_floor[k] += 1.0f;
+            m_steadinessSum[k] += steadiness[k];
+            m_quietCount[k] += 1.0f;
         }
     }
     for (std::size_t k = 0; k < kBins; ++k)
-        m_quantiles[k] = m_floor[k] > 0.0f ? m_quantiles[k] / m_floor[k] : 0.0f;
+        m_steadinessSum[k] = m_quietCount[k] > 0.0f ? m_steadinessSum[k] / m_quietCount[k] : 0.0f;
     // The lowest bins take in the leakage of 0 Hz, which turns steadily in coloured noise.
-    m_quantiles[0] = m_quantiles[1] = m_quantiles[2];
-    MovingMean(m_quantiles, 3, m_steadiness);
+    m_steadinessSum[0] = m_steadinessSum[1] = m_steadinessSum[2];
+    MovingMean(m_steadinessSum, 3, m_steadiness);
 }
 
 void SteadyNoiseModel::LowerUnderMusic() {
-    constexpr std::size_t kFloorTop = 320;  // half the rate: above it noise and music both thin
-    constexpr float kFloorOverQuiet = 0.105f / 0.0938f;
-    constexpr std::size_t kLowestCapped = 2;
-    constexpr float kSteepestNoiseDbPerOctave = 4.5f;
-
-    FallingFloor(m_quietNoise, kFloorTop, m_floor);
-    // The upper half takes a floor of its own: many recordings stop short of its top, and the
-    // empty band there says nothing of the noise below.
-    const std::span<float> upper = std::span(m_floor).subspan(kFloorTop + 1);
-    FallingFloor(upper, upper.size() - 1, upper);
-    // Noise rises toward the bass no faster than it falls across the band from 2 to 11 kHz, where
-    // music is thinner, and never faster than the steepest noise of a room.
-    constexpr std::size_t kSlopeFrom = 64;
-    constexpr float kLeastRiseDbPerOctave = 0.5f;
-    const float riseDb = std::clamp(-SlopeDbPerOctave(m_quietNoise, kSlopeFrom, kFloorTop),
-                                    kLeastRiseDbPerOctave, kSteepestNoiseDbPerOctave);
-    LimitRise(m_quietNoise, kLowestCapped, kFloorTop - 1, riseDb, m_noise);
+    FindFloor();
+    CapRise();
     for (std::size_t k = 0; k < kBins; ++k) {
         const float quiet = m_quietNoise[k];
-        const float lowest = std::min(quiet, kFloorOverQuiet * m_floor[k]);
+        const float lowest = std::min(quiet, m_floor[k]);
         const float lowered = quiet > 0.0f ? quiet * std::pow(lowest / quiet, m_music[k]) : 0.0f;
-        m_noise[k] = std::min(m_noise[k], lowered);
+        m_noise[k] = std::min(m_cap[k], lowered);
     }
-    LowerUnderBass(kLowestCapped, kSteepestNoiseDbPerOctave);
+    LowerUnderBass();
 }
 
-void SteadyNoiseModel::LowerUnderBass(std::size_t bassBins, float dbPerOctave) {
+void SteadyNoiseModel::FindFloor() {
+    constexpr float kFloorOverQuiet = 0.105f / 0.0938f;  // a little room for the scatter
+    FallingFloor(m_quietNoise, kMiddleBin, m_floor);
+    // The upper half takes a floor of its own: many recordings stop short of its top, and the
+    // empty band there says nothing of the noise below.
+    const std::span<float> upper = std::span(m_floor).subspan(kMiddleBin + 1);
+    FallingFloor(upper, upper.size() - 1, upper);
+    numeric::Scale(m_floor, kFloorOverQuiet, m_floor);
+}
+
+void SteadyNoiseModel::CapRise() {
+    // Noise rises toward the bass no faster than it falls from about 2 kHz up to the middle bin,
+    // where music is thinner, and never faster than the steepest noise of a room.
+    constexpr std::size_t kSlopeFrom = 64;
+    constexpr float kLeastRiseDbPerOctave = 0.5f;
+    // The estimate scatters by about a decibel from bin to bin, and the cap follows its dips.
+    constexpr float kCapRoom = 1.26f;
+    const float riseDb = std::clamp(-SlopeDbPerOctave(m_quietNoise, kSlopeFrom, kMiddleBin),
+                                    kLeastRiseDbPerOctave, kSteepestNoiseDbPerOctave);
+    LimitRise(m_quietNoise, kBassBins, kMiddleBin - 1, riseDb, m_cap);
+    for (std::size_t k = kBassBins; k < kMiddleBin; ++k) m_cap[k] *= kCapRoom;
+}
+
+void SteadyNoiseModel::LowerUnderBass() {
     // The bins below the cap hold the deepest bass, and the steepest noise: how much music the
     // bins above them found tells the two apart.
     constexpr std::size_t kEvidenceBins = 32;  // up to about 1 kHz
     constexpr float kNoiseShare = 0.1f, kShareSpan = 0.3f;
     const std::span<const float> evidence =
-        std::span(m_music).subspan(bassBins, kEvidenceBins - bassBins);
+        std::span(m_music).subspan(kBassBins, kEvidenceBins - kBassBins);
     const float share =
         static_cast<float>(numeric::Sum(evidence)) / static_cast<float>(evidence.size());
     const float weight = std::clamp((share - kNoiseShare) / kShareSpan, 0.0f, 1.0f);
 
-    const float growth = std::pow(2.0f, dbPerOctave / (10.0f * std::log10(2.0f)));
-    float cap = m_noise[bassBins];
-    for (std::size_t k = bassBins; k-- > 0;) {
+    const float growth = std::pow(2.0f, kSteepestNoiseDbPerOctave / (10.0f * std::log10(2.0f)));
+    float cap = m_noise[kBassBins];
+    for (std::size_t k = kBassBins; k-- > 0;) {
         cap *= growth;
         const float noise = m_noise[k];
         if (noise > cap) m_noise[k] = noise * std::pow(cap / noise, weight);

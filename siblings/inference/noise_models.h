@@ -58,6 +58,9 @@ public:
 private:
     static constexpr std::size_t kBins = 641;
     static constexpr std::size_t kRows = kAdvance + kFrames;
+    static constexpr std::size_t kMiddleBin = 320;  // a quarter of the rate
+    static constexpr std::size_t kBassBins = 2;     // where rumble and the deepest bass lie
+    static constexpr float kSteepestNoiseDbPerOctave = 4.5f;
 
     void Observe(std::span<const float> re, std::span<const float> im) override;
     void EstimateNoise(std::span<const float> powers) override;
@@ -68,7 +71,9 @@ private:
     void FindMusic(std::span<const float> live);
     void EstimateSteadiness(std::span<const float> live);
     void LowerUnderMusic();
-    void LowerUnderBass(std::size_t bassBins, float dbPerOctave);
+    void FindFloor();
+    void CapRise();
+    void LowerUnderBass();
 
     PhaseSteadiness m_phase{kFrames, kBins};
     QuietCoModulation m_coModulation{kBins};
@@ -81,8 +86,11 @@ private:
     std::vector<float> m_quietNoise;
     std::vector<float> m_quiet;
     std::vector<float> m_steadiness;
+    std::vector<float> m_steadinessSum;
+    std::vector<float> m_quietCount;
     std::vector<float> m_music;
     std::vector<float> m_floor;
+    std::vector<float> m_cap;
     std::vector<float> m_noise;
 };
 
