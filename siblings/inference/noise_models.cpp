@@ -75,7 +75,11 @@ void SteadyNoiseModel::Observe(std::span<const float> re, std::span<const float>
 void SteadyNoiseModel::EstimateNoise(std::span<const float> powers) {
     const std::size_t rows = KeepLiveRows(powers);
     const std::span<const float> live = std::span(m_liveFrames).first(rows * kBins);
-    EstimateQuietNoise(live);
+    // The quietest tenth of each bin gives the noise, and its quietest fifth the moments in which
+    // noise and music differ.
+    constexpr float kNoiseQuantile = 0.1f, kQuietShare = 0.2f;
+    ColumnQuantiles(live, kNoiseQuantile, m_quantiles, kQuietShare, m_quiet);
+    EstimateQuietNoise();
     FindMusic(live);
     LowerUnderMusic();
 }
@@ -100,14 +104,12 @@ std::size_t SteadyNoiseModel::KeepLiveRows(std::span<const float> powers) {
     return rows;
 }
 
-void SteadyNoiseModel::EstimateQuietNoise(std::span<const float> live) {
-    constexpr float kQuantile = 0.1f;
+void SteadyNoiseModel::EstimateQuietNoise() {
     // The quantile's share of the mean: powers of complex bins are exponentially distributed,
     // those of the real bins at 0 and half the rate chi-squared with one degree of freedom.
     constexpr float kComplexQuantileOverMean = 0.105f;
     constexpr float kRealQuantileOverMean = 0.0158f;
 
-    ColumnQuantiles(live, kQuantile, m_quantiles);
     m_quantiles.front() /= kRealQuantileOverMean;
     m_quantiles.back() /= kRealQuantileOverMean;
     for (std::size_t k = 1; k + 1 < kBins; ++k) m_quantiles[k] /= kComplexQuantileOverMean;
@@ -117,8 +119,6 @@ void SteadyNoiseModel::EstimateQuietNoise(std::span<const float> live) {
 }
 
 void SteadyNoiseModel::FindMusic(std::span<const float> live) {
-    constexpr float kQuietShare = 0.2f;
-    ColumnQuantiles(live, kQuietShare, m_quiet);
     EstimateSteadiness(live);
     m_coModulation.Update(live, m_quiet);
 

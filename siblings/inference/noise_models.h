@@ -67,7 +67,7 @@ private:
     std::span<const float> NoisePower(std::size_t) override { return m_noise; }
 
     std::size_t KeepLiveRows(std::span<const float> powers);
-    void EstimateQuietNoise(std::span<const float> live);
+    void EstimateQuietNoise();
     void FindMusic(std::span<const float> live);
     void EstimateSteadiness(std::span<const float> live);
     void LowerUnderMusic();

@@ -18,7 +18,7 @@ void QuietCoModulation::Update(std::span<const float> rows, std::span<const floa
 }
 
 void QuietCoModulation::AddRow(std::span<const float> row, std::span<const float> quiet) {
-    constexpr double kTiny = 1e-30;  // keeps the logarithm of an empty bin finite
+    constexpr float kTiny = 1e-30f;  // keeps the logarithm of an empty bin finite
     m_cumulative[0] = 0.0;
     for (std::size_t k = 0; k < m_bins; ++k) m_cumulative[k + 1] = m_cumulative[k] + row[k];
     const auto sum = [&](std::size_t first, std::size_t last) {
@@ -31,8 +31,8 @@ void QuietCoModulation::AddRow(std::span<const float> row, std::span<const float
         const std::size_t overtones = k < kBassBins ? kBassBins : k + 3;
         const double around =
             k < kLowestBin ? sum(overtones, 2 * kLowestBin) : sum(k / 2, 2 * k) - sum(k - 2, k + 2);
-        const double x = std::log(std::max<double>(row[k], kTiny));
-        const double y = std::log(std::max(around, kTiny));
+        const double x = std::log(std::max(row[k], kTiny));
+        const double y = std::log(std::max(static_cast<float>(around), kTiny));
         Sums& s = m_sums[k];
         s.count += 1, s.x += x, s.y += y, s.xx += x * x, s.yy += y * y, s.xy += x * y;
     }

@@ -21,6 +21,11 @@ inline constexpr std::size_t kMaxQuantileRows = 300;
 /// zero for an empty table.
 void ColumnQuantiles(std::span<const float> table, float quantile, std::span<float> out);
 
+/// The same for two quantiles at once, `lower` at most `upper`, for the price of little more than
+/// one.
+void ColumnQuantiles(std::span<const float> table, float lower, std::span<float> lowerOut,
+                     float upper, std::span<float> upperOut);
+
 /// The mean of each value and up to `reach` neighbours on either side. `out` may not be `in`.
 void MovingMean(std::span<const float> in, std::size_t reach, std::span<float> out);
 
