@@ -40,15 +40,17 @@ struct Case {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (const char* song : kSongs) {
-        cases.push_back({std::string("clean ") + song, RecordedSong(song), nullptr, 0, 31});
-        cases.push_back({std::string("white ") + song, RecordedSong(song), WhiteNoise, 10, 2.5});
-        cases.push_back({std::string("pink ") + song, RecordedSong(song), PinkNoise, 10, -1});
+    for (const char* name : kSongs) {
+        const Sound song = RecordedSong(name);
+        cases.push_back({std::string("clean ") + name, song, nullptr, 0, 31.5});
+        cases.push_back({std::string("white ") + name, song, WhiteNoise, 10, 3.5});
+        cases.push_back({std::string("pink ") + name, song, PinkNoise, 10, -0.1});
     }
-    cases.push_back({"speech", SpeechInStereo(), nullptr, 0, 52});
-    cases.push_back({"speech white", SpeechInStereo(), WhiteNoise, 5, 11.5});
-    cases.push_back({"speech pink", SpeechInStereo(), PinkNoise, 5, 7.3});
-    cases.push_back({"speech brown", SpeechInStereo(), BrownNoise, 5, 4.9});
+    const Sound speech = SpeechInStereo();
+    cases.push_back({"speech", speech, nullptr, 0, 53.5});
+    cases.push_back({"speech white", speech, WhiteNoise, 5, 11.5});
+    cases.push_back({"speech pink", speech, PinkNoise, 5, 7.3});
+    cases.push_back({"speech brown", speech, BrownNoise, 5, 5});
     return cases;
 }
 
