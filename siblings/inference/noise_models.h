@@ -46,7 +46,9 @@ private:
 /// then lowers it where those moments hold music rather than noise: where the bin's phase turns
 /// steadily, as in a held note, or where it falls quiet together with the band around it, as music
 /// does between phrases. There the noise is taken from the bins above, which it may not exceed
-/// toward the bass, and it may never rise toward the bass faster than a steep slope of noise.
+/// toward the bass. Toward the bass it may also rise no faster than it falls across the upper
+/// band, and the bins below the bass notes follow the bins above them where those hold music. A
+/// constant offset is kept, as it is no noise.
 /// Digital silence cannot be told from padding and is left out, so a clean voice that pauses in
 /// digital silence makes its quietest frames the noise, and loses a little of itself.
 class SteadyNoiseModel final : public WienerModel {
