@@ -123,7 +123,7 @@ void SteadyNoiseModel::FindMusic(std::span<const float> live) {
     m_coModulation.Update(live, m_quiet);
 
     // Noise reads about 0.25 and no correlation; music clearly more of either.
-    constexpr float kNoiseSteadiness = 0.28f, kSteadinessSpan = 0.06f;
+    constexpr float kNoiseSteadiness = 0.27f, kSteadinessSpan = 0.06f;
     constexpr float kNoiseCorrelation = 0.03f, kCorrelationSpan = 0.09f;
     const std::span<const float> correlation = m_coModulation.Correlation();
     for (std::size_t k = 0; k < kBins; ++k) {
