@@ -22,8 +22,8 @@ void WienerModel::Run(float* input, float* output) {
     const std::span<const float> im(input + plane, plane);
     numeric::Multiply(re, re, m_powers);
     numeric::AddProduct(im, im, m_powers);
-    Observe(re, im);
     for (std::size_t f = 0; f < kFrames; ++f) KeepIfLive(Row(m_powers, f, m_bins));
+    Observe(re, im, m_powers);
     EstimateNoise(m_powers);
 
     m_cleanPower = m_cleanPowerAtAdvance;
@@ -67,9 +67,10 @@ void SteadyNoiseModel::ResetState() {
     m_rowsBeforeAdvance = 0;
 }
 
-void SteadyNoiseModel::Observe(std::span<const float> re, std::span<const float> im) {
-    m_phase.Update(re, im);
-    m_offset.Update(re, im, kBins);
+void SteadyNoiseModel::Observe(std::span<const float> re, std::span<const float> im,
+                               std::span<const float> powers) {
+    m_phase.Update(re, im, powers);
+    m_offset.Update(re, im, powers, kBins);
 }
 
 void SteadyNoiseModel::EstimateNoise(std::span<const float> powers) {

@@ -28,8 +28,10 @@ protected:
 
     explicit WienerModel(std::size_t bins);
 
-    /// Sees the block's spectra as they came, planes of frames of bins, before `EstimateNoise`.
-    virtual void Observe(std::span<const float> /*re*/, std::span<const float> /*im*/) {}
+    /// Sees the block's spectra as they came, planes of frames of bins, and their powers as
+    /// `EstimateNoise` will, before it does.
+    virtual void Observe(std::span<const float> /*re*/, std::span<const float> /*im*/,
+                         std::span<const float> /*powers*/) {}
     /// `powers` is the block, frame after frame. Frames that tell nothing are zero.
     virtual void EstimateNoise(std::span<const float> powers) = 0;
     virtual std::span<const float> NoisePower(std::size_t frame) = 0;
@@ -64,7 +66,8 @@ private:
     static constexpr std::size_t kBassBins = 2;     // where rumble and the deepest bass lie
     static constexpr float kSteepestNoiseDbPerOctave = 4.5f;
 
-    void Observe(std::span<const float> re, std::span<const float> im) override;
+    void Observe(std::span<const float> re, std::span<const float> im,
+                 std::span<const float> powers) override;
     void EstimateNoise(std::span<const float> powers) override;
     std::span<const float> NoisePower(std::size_t) override { return m_noise; }
 

@@ -16,8 +16,9 @@ PhaseSteadiness::PhaseSteadiness(std::size_t frames, std::size_t bins)
       m_sumIm(bins),
       m_steadiness(frames * bins) {}
 
-void PhaseSteadiness::Update(std::span<const float> re, std::span<const float> im) {
-    FindTurns(re, im);
+void PhaseSteadiness::Update(std::span<const float> re, std::span<const float> im,
+                             std::span<const float> powers) {
+    FindTurns(re, im, powers);
     AverageTurns();
 }
 
@@ -25,10 +26,15 @@ std::span<const float> PhaseSteadiness::Steadiness(std::size_t frame) const {
     return Row(m_steadiness, frame, m_bins);
 }
 
-void PhaseSteadiness::FindTurns(std::span<const float> re, std::span<const float> im) {
+void PhaseSteadiness::FindTurns(std::span<const float> re, std::span<const float> im,
+                                std::span<const float> powers) {
     std::ranges::fill(Row(m_turnRe, 0, m_bins), 0.0f);
     std::ranges::fill(Row(m_turnIm, 0, m_bins), 0.0f);
+    bool lastWasKept = WasKept(Row(powers, 0, m_bins));
     for (std::size_t f = 1; f < m_frames; ++f) {
+        const bool kept = WasKept(Row(powers, f, m_bins));
+        const bool both = kept && lastWasKept;
+        lastWasKept = kept;
         const std::span<const float> a = Row(re, f, m_bins), b = Row(im, f, m_bins);
         const std::span<const float> c = Row(re, f - 1, m_bins), d = Row(im, f - 1, m_bins);
         const std::span<float> turnRe = Row(m_turnRe, f, m_bins), turnIm = Row(m_turnIm, f, m_bins);
@@ -38,9 +44,9 @@ void PhaseSteadiness::FindTurns(std::span<const float> re, std::span<const float
             const float zRe = sign * (a[k] * c[k] + b[k] * d[k]);
             const float zIm = sign * (b[k] * c[k] - a[k] * d[k]);
             const float length = std::sqrt(zRe * zRe + zIm * zIm);
-            const float scale = length > 0.0f ? 1.0f / length : 0.0f;
-            turnRe[k] = zRe * scale;
-            turnIm[k] = zIm * scale;
+            const bool usable = both && length > 0.0f;
+            turnRe[k] = usable ? zRe / length : 0.0f;
+            turnIm[k] = usable ? zIm / length : 0.0f;
         }
     }
 }

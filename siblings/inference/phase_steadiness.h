@@ -13,8 +13,10 @@ class PhaseSteadiness {
 public:
     PhaseSteadiness(std::size_t frames, std::size_t bins);
 
-    /// `re` and `im` are planes of frames after frames of bins. A frame of zeros reads as unsteady.
-    void Update(std::span<const float> re, std::span<const float> im);
+    /// `re` and `im` are planes of frames after frames of bins; `powers` has a frame of zeros for
+    /// each that tells nothing, and such a frame reads as unsteady.
+    void Update(std::span<const float> re, std::span<const float> im,
+                std::span<const float> powers);
     /// Of frame `frame` of the last block, one value per bin.
     std::span<const float> Steadiness(std::size_t frame) const;
 
@@ -22,7 +24,8 @@ private:
     static constexpr std::size_t kFramesBefore = 7;
     static constexpr std::size_t kFramesAfter = 8;
 
-    void FindTurns(std::span<const float> re, std::span<const float> im);
+    void FindTurns(std::span<const float> re, std::span<const float> im,
+                   std::span<const float> powers);
     void AverageTurns();
 
     std::size_t m_frames;

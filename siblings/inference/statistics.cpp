@@ -17,6 +17,10 @@ bool KeepIfLive(std::span<float> frame) {
     return false;
 }
 
+bool WasKept(std::span<const float> frame) {
+    return std::ranges::any_of(frame, [](float value) { return value != 0.0f; });
+}
+
 void ColumnQuantiles(std::span<const float> table, float quantile, std::span<float> out) {
     const std::size_t rows = table.size() / out.size();
     if (rows == 0) {

@@ -14,6 +14,8 @@ auto Row(Table&& table, std::size_t index, std::size_t length) {
 /// Whether a frame of powers or magnitudes tells anything: padding is all zero, and damaged audio
 /// is not finite. A frame that tells nothing is set to zero.
 bool KeepIfLive(std::span<float> frame);
+/// Whether `KeepIfLive` kept a frame: it holds anything at all.
+bool WasKept(std::span<const float> frame);
 
 inline constexpr std::size_t kMaxQuantileRows = 300;
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <span>
 
+#include "siblings/inference/statistics.h"
+
 namespace sonavex::models {
 
 /// Takes a constant offset out of the two lowest bins, where it lands in every frame alike, so
@@ -14,15 +16,20 @@ class SteadyOffset {
 public:
     static constexpr std::size_t kBins = 2;
 
-    /// `re` and `im` are planes of frames of `bins` values. Frames of zeros are padding.
-    void Update(std::span<const float> re, std::span<const float> im, std::size_t bins) {
+    /// `re` and `im` are planes of frames of `bins` values; `powers` has a frame of zeros for each
+    /// that tells nothing.
+    void Update(std::span<const float> re, std::span<const float> im, std::span<const float> powers,
+                std::size_t bins) {
         std::array<double, 2 * kBins> sum{};
         std::size_t live = 0;
         for (std::size_t f = 0; f < kFrames; ++f) {
             const float sign = f % 2 == 0 ? 1.0f : -1.0f;
             m_values[f] = {re[f * bins], im[f * bins], sign * re[f * bins + 1],
                            sign * im[f * bins + 1]};
-            if (m_values[f] == Values{}) continue;
+            if (!WasKept(Row(powers, f, bins))) {
+                m_values[f] = Values{};
+                continue;
+            }
             for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += m_values[f][i];
             ++live;
         }
