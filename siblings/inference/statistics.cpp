@@ -17,6 +17,10 @@ bool KeepIfLive(std::span<float> frame) {
     return false;
 }
 
+bool WasKept(std::span<const float> frame) {
+    return std::ranges::any_of(frame, [](float value) { return value != 0.0f; });
+}
+
 void ColumnQuantiles(std::span<const float> table, float quantile, std::span<float> out) {
     const std::size_t rows = table.size() / out.size();
     if (rows == 0) {
@@ -31,6 +35,30 @@ void ColumnQuantiles(std::span<const float> table, float quantile, std::span<flo
         for (std::size_t row = 0; row < rows; ++row) column[row] = table[row * out.size() + k];
         std::nth_element(column.begin(), nth, column.end());
         out[k] = *nth;
+    }
+}
+
+void ColumnQuantiles(std::span<const float> table, float lower, std::span<float> lowerOut,
+                     float upper, std::span<float> upperOut) {
+    const std::size_t rows = table.size() / upperOut.size();
+    if (rows == 0) {
+        std::ranges::fill(lowerOut, 0.0f);
+        std::ranges::fill(upperOut, 0.0f);
+        return;
+    }
+    std::array<float, kMaxQuantileRows> storage;
+    const std::span<float> column = std::span(storage).first(rows);
+    const auto at = [&](float quantile) {
+        return column.begin() + static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
+    };
+    const auto lowerNth = at(lower), upperNth = at(upper);
+    for (std::size_t k = 0; k < upperOut.size(); ++k) {
+        for (std::size_t row = 0; row < rows; ++row) column[row] = table[row * upperOut.size() + k];
+        // What lies before the upper element is the smallest part, which holds the lower one.
+        std::nth_element(column.begin(), upperNth, column.end());
+        std::nth_element(column.begin(), lowerNth, upperNth);
+        upperOut[k] = *upperNth;
+        lowerOut[k] = *lowerNth;
     }
 }
 

@@ -17,7 +17,8 @@ public:
 private:
     static constexpr std::size_t kBins = 257;
 
-    void ReadSpectra(std::span<const float> real, std::span<const float> imaginary) override {
+    void Observe(std::span<const float> real, std::span<const float> imaginary,
+                 std::span<const float> /*powers*/) override {
         m_real = real;
         m_imaginary = imaginary;
     }

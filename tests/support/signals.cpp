@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -67,6 +68,37 @@ Signal WhiteNoise(double rms, std::size_t frames, uint32_t seed) {
     Signal signal(frames);
     for (float& sample : signal) sample = static_cast<float>(rms) * normal(generator);
     return signal;
+}
+
+Signal PinkNoise(double rms, std::size_t frames, uint32_t seed) {
+    // Six one-pole sections whose corners are spread over the band, and a direct path.
+    constexpr std::array<double, 6> kPoles = {0.99886, 0.99332, 0.96900, 0.86650, 0.55000, -0.7616};
+    constexpr std::array<double, 6> kGains = {0.0555179, 0.0750759, 0.1538520,
+                                              0.3104856, 0.5329522, -0.0168980};
+    const Signal white = WhiteNoise(1.0, frames, seed);
+    std::array<double, 6> sections{};
+    double previous = 0;
+    Signal pink(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        double sum = 0.5362 * white[i] + 0.115926 * previous;
+        for (std::size_t s = 0; s < sections.size(); ++s) {
+            sections[s] = kPoles[s] * sections[s] + kGains[s] * white[i];
+            sum += sections[s];
+        }
+        previous = white[i];
+        pink[i] = static_cast<float>(sum);
+    }
+    return Scaled(pink, rms / std::pow(10.0, RmsDb(pink) / 20));
+}
+
+Signal BrownNoise(double rms, std::size_t frames, uint32_t seed) {
+    const double pole = std::exp(-kTwoPi * 10 / kRate);  // keeps it from drifting away
+    const Signal white = WhiteNoise(1.0, frames, seed);
+    double state = 0;
+    Signal brown(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        brown[i] = static_cast<float>(state = pole * state + white[i]);
+    return Scaled(brown, rms / std::pow(10.0, RmsDb(brown) / 20));
 }
 
 Signal Impulse(std::size_t frames, std::size_t at, float height) {

@@ -38,6 +38,10 @@ Signal Sine(double frequencyHz, double amplitude, std::size_t frames, uint32_t r
 Signal Buzz(double frequencyHz, double amplitude, std::size_t frames, uint32_t rate = kRate);
 /// Gaussian.
 Signal WhiteNoise(double rms, std::size_t frames, uint32_t seed = 1);
+/// Falls by 3 dB an octave, within 0.1 dB from 10 Hz to 20 kHz at 48 kHz.
+Signal PinkNoise(double rms, std::size_t frames, uint32_t seed = 1);
+/// Falls by 6 dB an octave from 10 Hz up.
+Signal BrownNoise(double rms, std::size_t frames, uint32_t seed = 1);
 Signal Impulse(std::size_t frames, std::size_t at = 0, float height = 1.0f);
 /// espeak-ng's sentences with pauses of digital silence, repeated to length; the peak is 0.5.
 Signal Speech(std::size_t frames, uint32_t rate = kRate);

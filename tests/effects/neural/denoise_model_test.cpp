@@ -1,0 +1,134 @@
+// What the shipped general-denoise model does to real songs and real speech, clean and noisy, and
+// to damaged audio.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "driver/library.h"
+#include "effects/neural/common/model_library.h"
+#include "sonavex/companions/inference.h"
+#include "tests/effects/neural/material.h"
+#include "tests/support/meters.h"
+
+namespace sonavex::test {
+namespace {
+
+/// The effect folds a stereo pair to its mean and gives it back on both channels.
+Signal Folded(const Sound& sound) {
+    return Scaled(Mix(sound[0], sound[1]), 0.5);
+}
+
+using NoiseMaker = std::function<Signal(double rms, std::size_t frames, uint32_t seed)>;
+
+/// The same noise on both channels, `ratioDb` below the folded sound.
+Sound WithNoise(const Sound& sound, const NoiseMaker& noise, double ratioDb) {
+    const Signal added = AtRatio(Folded(sound), noise(1.0, sound.Frames(), 11), ratioDb);
+    const Signal onlyNoise = Mix(added, Folded(sound), -1);
+    return Stereo(Mix(sound[0], onlyNoise), Mix(sound[1], onlyNoise));
+}
+
+Sound SpeechInStereo() {
+    const Signal speech = RecordedSpeech()[0];
+    return Stereo(speech, speech);
+}
+
+struct Case {
+    std::string name;
+    Sound clean;
+    NoiseMaker noise;  ///< None for clean material.
+    double ratioDb = 0;
+    double least;  ///< SI-SDR in dB for clean material, its gain for noisy material
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const char* name : kSongs) {
+        const Sound song = RecordedSong(name);
+        cases.push_back({std::string("clean ") + name, song, nullptr, 0, 31.5});
+        cases.push_back({std::string("white ") + name, song, WhiteNoise, 10, 3.5});
+        cases.push_back({std::string("pink ") + name, song, PinkNoise, 10, -0.1});
+    }
+    const Sound speech = SpeechInStereo();
+    cases.push_back({"speech", speech, nullptr, 0, 53.5});
+    cases.push_back({"speech white", speech, WhiteNoise, 5, 11.5});
+    cases.push_back({"speech pink", speech, PinkNoise, 5, 7.3});
+    cases.push_back({"speech brown", speech, BrownNoise, 5, 5});
+    return cases;
+}
+
+TEST(DenoiseModel, KeepsCleanSongsAndSpeechAndCleansTheNoisy) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Signal reference = Folded(c.clean);
+        const Sound input = c.noise ? WithNoise(c.clean, c.noise, c.ratioDb) : c.clean;
+        const Sound out = Apply("denoise-general", input);
+        ASSERT_EQ(out.Frames(), input.Frames());
+        EXPECT_EQ(out[0], out[1]);
+        const double sdr = SiSdrDb(reference, out[0]);
+        const double figure = c.noise ? sdr - SiSdrDb(reference, Folded(input)) : sdr;
+        const double levelDb = RmsDb(out[0]) - RmsDb(Folded(input));
+        EXPECT_GE(figure, c.least);
+        if (!c.noise) {
+            EXPECT_NEAR(levelDb, 0, 0.1);
+        }
+    }
+}
+
+/// A block of spectra as the engine hands it over: noise, and a held note in the bass with its
+/// overtones, each at the centre of its bin, so that it turns by k half-turns a frame.
+std::vector<float> NoteInNoise(uint32_t seed) {
+    constexpr std::size_t kBins = 641, kFrames = dnsgnr::Inference::kFrames;
+    std::mt19937 generator(seed);
+    std::normal_distribution<float> normal;
+    std::vector<float> block(2 * kBins * kFrames);
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        for (std::size_t k = 0; k < kBins; ++k) {
+            std::complex<float> value(normal(generator), normal(generator));
+            if (k % 3 == 0 && k < 60) value += (k * f) % 2 == 0 ? 30.0f : -30.0f;
+            block[f * kBins + k] = value.real();
+            block[kBins * kFrames + f * kBins + k] = value.imag();
+        }
+    }
+    return block;
+}
+
+TEST(DenoiseModel, TakesADamagedFrameForASilentOne) {
+    constexpr std::size_t kBins = 641, kFrames = dnsgnr::Inference::kFrames;
+    constexpr std::size_t kDamaged[] = {70, 71, 72};
+    const LoadedModule library = LoadedModule::Load(
+        (host::DefaultLibraryFile().parent_path() / "KvSonavexEx.dll").wstring());
+    ASSERT_TRUE(library);
+    const auto make = [&] {
+        return neural::ModelPtr<dnsgnr::Inference>(
+            neural::CallFactory<dnsgnr::InferenceFactory>(library, dnsgnr::kDenoiseGeneralFactory));
+    };
+    const auto withSilence = make(), withDamage = make();
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        std::vector<float> silent = NoteInNoise(seed), damaged = silent;
+        for (const std::size_t f : kDamaged) {
+            std::fill_n(silent.begin() + static_cast<std::ptrdiff_t>(f * kBins), kBins, 0.0f);
+            std::fill_n(silent.begin() + static_cast<std::ptrdiff_t>((kFrames + f) * kBins), kBins,
+                        0.0f);
+            damaged[(f % 2) * kFrames * kBins + f * kBins + f] = seed == 2 ? INFINITY : NAN;
+        }
+        withSilence->Run(silent.data(), silent.data());
+        withDamage->Run(damaged.data(), damaged.data());
+        for (std::size_t f = 0; f < kFrames; ++f) {
+            if (std::ranges::find(kDamaged, f) != std::end(kDamaged)) continue;
+            for (std::size_t plane = 0; plane < 2; ++plane) {
+                const std::size_t row = (plane * kFrames + f) * kBins;
+                ASSERT_TRUE(std::equal(&silent[row], &silent[row] + kBins, &damaged[row]))
+                    << "block " << seed << ", frame " << f;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sonavex::test
