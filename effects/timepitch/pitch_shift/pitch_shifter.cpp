@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dsp/scratch.h"
-#include "effects/timepitch/common/sample_rates.h"
 #include "framework/buffer_sizes.h"
 
 namespace sonavex {
@@ -26,7 +25,7 @@ constexpr Fraction kPitchStepRatios[] = {
 }  // namespace
 
 bool CPitchShifter::Accepts(const AudioFormat& format) {
-    return IsWellFormed(format) && IsPlausibleRate(format.nSamplesPerSec);
+    return IsWellFormed(format) && format.nSamplesPerSec >= CMySpeed::kLowestRate;
 }
 
 void CPitchShifter::Initialize(const AudioFormat& format) {
@@ -55,7 +54,7 @@ void CPitchShifter::Configure() {
 }
 
 void CPitchShifter::GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const {
-    inBytes = static_cast<uint32_t>(m_blockBytes);
+    inBytes = HasFormat() ? BlockBytes(m_format, m_blockBytes / m_format.nBlockAlign) : 0;
     inAlign = m_format.nBlockAlign;
 }
 

@@ -19,7 +19,7 @@ class CPitchShifter {
 public:
     static constexpr int32_t kMaxStep = 6;
 
-    /// Well formed, at a rate whose segments are neither a few frames nor megabytes long.
+    /// Well formed, at a rate that the time-scale stage can work at.
     static bool Accepts(const AudioFormat& format);
 
     /// Starts a new stream with the step in force. A format that is not accepted is ignored, and

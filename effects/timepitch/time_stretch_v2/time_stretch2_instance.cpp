@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dsp/scratch.h"
-#include "effects/timepitch/common/sample_rates.h"
 #include "sonavex/params/time_stretch_v2.h"
 
 namespace sonavex {
@@ -23,8 +22,7 @@ constexpr ParamSpec kParams[] = {
 bool IsSupported(const AudioFormat& format) {
     const bool isPcm16 = format.wFormatTag == kFormatTagPcm && format.wBitsPerSample == 16;
     return (isPcm16 || IsFloatFormat(format)) && IsWellFormed(format) &&
-           IsPlausibleRate(format.nSamplesPerSec) &&
-           format.nSamplesPerSec >= RealTimeStretcher::kMinRate;
+           RealTimeStretcher::WorksAt(format.nSamplesPerSec);
 }
 
 }  // namespace
