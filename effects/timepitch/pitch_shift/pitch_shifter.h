@@ -36,7 +36,7 @@ public:
     /// The room that such a block may need.
     void GetBlockSizes(uint32_t& outBytes, uint32_t& outAlign) const;
     /// An upper bound of the output for `inBytes`, whatever the state and the step.
-    std::size_t OutputSizeFor(std::size_t inBytes) const;
+    std::size_t OutputSizeBound(std::size_t inBytes) const;
     /// Exactly what Process would write for `inBytes` now.
     std::size_t NextOutputSize(std::size_t inBytes) const;
 
