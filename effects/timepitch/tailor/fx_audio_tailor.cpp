@@ -16,8 +16,8 @@ using namespace params::audio_tailor;
 
 static_assert(std::is_same_v<soundtouch::SAMPLETYPE, float>);
 
-/// Below it the processor's windows hold too few frames for a tone, and a new tempo moves the
-/// pitch; above the highest it throws.
+/// Below it a new tempo also moves the pitch of a tone (by a semitone at 450 Hz); above the
+/// highest the processor throws.
 constexpr uint32_t kMinSampleRate = 550;
 constexpr uint32_t kMaxSampleRate = 192000;
 constexpr double kMaxSemitones = 60.0;

@@ -205,7 +205,7 @@ TEST(Tailor, WorksFromItsLowestRateUpTo192kHz) {
                         0.5);
         }
     }
-    // Below it the processor's windows are too short for a tone: changing the tempo moves it.
+    // Below it a new tempo also moves the pitch of a tone.
     EXPECT_EQ(TryFormat(*TheLibrary().CreateEffect(DSP_ID_AUDIO_TAILOR), FloatFormat(549, 1)),
               E_INVALIDARG);
     EXPECT_GT(std::abs(CentsOffAfterTempo(450, 2)), 50);
