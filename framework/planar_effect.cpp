@@ -55,11 +55,25 @@ std::size_t PlanarEffect::FramesInFractionOfSecond(uint32_t divisor) const {
 }
 
 HRESULT PlanarEffect::CheckArguments(bool hasInput, int64_t inBytes, bool hasOutput,
-                                     const int32_t* outBytes) const {
+                                     int32_t* outBytes) const {
+    const HRESULT result = FirstRefusal(hasInput, inBytes, hasOutput, outBytes);
+    if (Failed(result) && outBytes && m_traits.refusals.reportsNoOutput) *outBytes = 0;
+    return result;
+}
+
+HRESULT PlanarEffect::FirstRefusal(bool hasInput, int64_t inBytes, bool hasOutput,
+                                   const int32_t* outBytes) const {
     const Output output = OutputKind();
-    if (!hasInput && !(inBytes == 0 && m_traits.takesNullWhenEmpty)) return E_POINTER;
+    const Refusals& refusals = m_traits.refusals;
+    const bool needsOutBytes = m_traits.alwaysNeedsOutBytes || output != Output::kNone;
+    if (refusals.uninitialisedFirst) {
+        if (!outBytes && needsOutBytes) return E_POINTER;
+        if (!m_initialised) return E_FAIL;
+    }
+    if (!hasInput && !(inBytes == 0 && m_traits.takesNullWhenEmpty)) return refusals.missingBuffer;
     if (!outBytes && m_traits.alwaysNeedsOutBytes) return E_POINTER;
-    if (output != Output::kNone && (!hasOutput || !outBytes)) return E_POINTER;
+    if (output != Output::kNone && !hasOutput) return refusals.missingBuffer;
+    if (output != Output::kNone && !outBytes) return E_POINTER;
     if (inBytes < 0 || inBytes > INT32_MAX || (output != Output::kNone && *outBytes < 0))
         return E_INVALIDARG;
     if (!m_initialised) return E_FAIL;

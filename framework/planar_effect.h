@@ -51,6 +51,15 @@ public:
                           int32_t* outBytes) override;
 
 protected:
+    /// How a block is refused. Most effects answer E_POINTER for a missing buffer, and look at
+    /// their initialisation last.
+    struct Refusals {
+        HRESULT missingBuffer = E_POINTER;
+        bool uninitialisedFirst = false;
+        /// Sets the produced bytes to 0 whenever there is somewhere to write them.
+        bool reportsNoOutput = false;
+    };
+
     struct Traits {
         ParamTable params;
         bool takesInterleaved = false;    ///< Otherwise ProcessData answers E_NOTIMPL.
@@ -60,6 +69,7 @@ protected:
         /// Otherwise ProcessBlock takes the lock itself where it needs it, and the host calls
         /// neither SetInputType nor Reset while a block is processed.
         bool locksProcessing = true;
+        Refusals refusals = {};
     };
 
     enum class Output {
@@ -88,10 +98,12 @@ protected:
     uint32_t SampleRate() const { return m_inputFormat.nSamplesPerSec; }
     /// The whole frames in 1 / `divisor` of a second by the format's byte rate; at least one.
     std::size_t FramesInFractionOfSecond(uint32_t divisor) const;
+    /// The checks of every block, as the traits and OutputKind have them.
+    HRESULT CheckArguments(bool hasInput, int64_t inBytes, bool hasOutput, int32_t* outBytes) const;
 
 private:
-    HRESULT CheckArguments(bool hasInput, int64_t inBytes, bool hasOutput,
-                           const int32_t* outBytes) const;
+    HRESULT FirstRefusal(bool hasInput, int64_t inBytes, bool hasOutput,
+                         const int32_t* outBytes) const;
 
     Traits m_traits;
     CPlanarBuffer m_inputPlanes;

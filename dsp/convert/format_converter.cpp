@@ -131,7 +131,7 @@ bool FormatConverter::Configure(const AudioFormat& input, AudioFormat output) {
     return true;
 }
 
-std::size_t FormatConverter::OutputSizeFor(std::size_t inBytes) const {
+std::size_t FormatConverter::AverageOutputSize(std::size_t inBytes) const {
     if (!m_state) return 0;
     const std::size_t inFrames = inBytes / m_input.nBlockAlign;
     const std::size_t outFrames = inFrames * m_output.nSamplesPerSec / m_input.nSamplesPerSec;

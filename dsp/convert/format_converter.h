@@ -28,7 +28,7 @@ public:
     const AudioFormat& OutputFormat() const { return m_output; }
 
     /// The output that `inBytes` stand for on average, in whole frames: the least room to offer.
-    std::size_t OutputSizeFor(std::size_t inBytes) const;
+    std::size_t AverageOutputSize(std::size_t inBytes) const;
 
     /// Converts the whole frames of `src` and returns the bytes written. Resampled frames beyond
     /// the room stay for a later call. `dst` may be `src`.

@@ -172,7 +172,7 @@ bool CPolyphaseResampler::DesignFilter() {
     return true;
 }
 
-std::size_t CPolyphaseResampler::OutputSizeFor(std::size_t inBytes) const {
+std::size_t CPolyphaseResampler::OutputSizeBound(std::size_t inBytes) const {
     if (m_inputRate == 0 || FrameBytes() == 0) return 0;
     const double withMargin = static_cast<double>(inBytes) * 1.1 * m_outputRate / m_inputRate;
     // The margin alone is no bound for blocks of a few frames.

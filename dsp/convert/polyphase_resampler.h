@@ -33,7 +33,7 @@ public:
     bool InitFloat(uint32_t channels, uint32_t inputRate, uint32_t outputRate);
 
     /// An upper bound of the output for `inBytes`, whatever the state.
-    std::size_t OutputSizeFor(std::size_t inBytes) const;
+    std::size_t OutputSizeBound(std::size_t inBytes) const;
     /// Exactly what Process would write for `inBytes` now.
     std::size_t NextOutputSize(std::size_t inBytes) const;
 

@@ -39,8 +39,9 @@ public:
         info.inAlign = m_converter.InputFormat().nBlockAlign;
         info.inBytes = AsByteCount(BytesPerSecond(m_converter.InputFormat()) / 10);
         info.outAlign = output.nBlockAlign;
-        info.outBytes = AsByteCount(std::max<uint64_t>(
-            BytesPerSecond(output), m_converter.OutputSizeFor(info.inBytes) + output.nBlockAlign));
+        info.outBytes = AsByteCount(
+            std::max<uint64_t>(BytesPerSecond(output),
+                               m_converter.AverageOutputSize(info.inBytes) + output.nBlockAlign));
         return S_OK;
     }
 
@@ -54,7 +55,7 @@ public:
     }
 
     BlockResult Process(ByteSpan in, WritableByteSpan out) override {
-        if (out.size() < m_converter.OutputSizeFor(in.size()))
+        if (out.size() < m_converter.AverageOutputSize(in.size()))
             return BlockResult::Failure(E_INVALIDARG);
         return BlockResult::Produced(m_converter.Process(in, out));
     }

@@ -74,10 +74,11 @@ HRESULT CNoiseGate::SetParam(uint32_t index, const void* value) {
         case kRelease: m_settings.releaseMs = number; break;
         case kHold: m_settings.holdMs = number; break;
         default:
-            if (number > std::size(kPresets)) return S_OK;
-            if (number > 0) m_settings = kPresets[number - 1];
+            m_preset.Select(number, kPresets,
+                            [this](const Settings& preset) { m_settings = preset; });
+            return S_OK;
     }
-    m_preset = index == kPreset ? number : 0;
+    m_preset.Forget();
     return S_OK;
 }
 
@@ -87,7 +88,7 @@ HRESULT CNoiseGate::GetParam(uint32_t index, void* value) {
         case kAttack: return WriteParam<uint32_t>(value, m_settings.attackMs);
         case kRelease: return WriteParam<uint32_t>(value, m_settings.releaseMs);
         case kHold: return WriteParam<uint32_t>(value, m_settings.holdMs);
-        case kPreset: return WriteParam<uint32_t>(value, m_preset);
+        case kPreset: return WriteParam<uint32_t>(value, m_preset.Number());
         default: return E_INVALIDARG;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/effect_engine.h"
+#include "framework/preset_choice.h"
 
 namespace sonavex {
 
@@ -41,7 +42,7 @@ private:
     AudioFormat m_format{};
     std::size_t m_blockFrames = 0;
     Settings m_settings{-20.0f, 50, 150, 100};
-    uint32_t m_preset = 0;
+    PresetChoice m_preset;
 
     State m_state = State::kClosed;
     uint64_t m_framesInState = 0;

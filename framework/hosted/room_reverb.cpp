@@ -7,6 +7,7 @@
 #include "framework/hosted/band_gains.h"
 #include "framework/hosted/effects_object_adapter.h"
 #include "framework/hosted/engines.h"
+#include "framework/preset_choice.h"
 
 namespace sonavex {
 namespace {
@@ -72,14 +73,14 @@ public:
             m_object->SetEffectParam(kTone, kRoomSize + index,
                                      TruncateSaturating(level * kRoomScale, INT32_MIN, INT32_MAX));
         }
-        m_effectPreset = 0;
+        m_preset.Forget();
         return S_OK;
     }
 
     HRESULT GetParam(uint32_t index, void* value) override {
         if (!m_object) return E_FAIL;
         if (index > kPreset) return E_INVALIDARG;
-        if (index == kPreset) return WriteParam<uint32_t>(value, m_effectPreset);
+        if (index == kPreset) return WriteParam<uint32_t>(value, m_preset.Number());
         if (index == kWet) return WriteParam<float>(value, m_wetLevel);
         return WriteParam<float>(
             value, static_cast<float>(Setting(kTone, kRoomSize + index)) / kRoomScale);
@@ -101,18 +102,16 @@ private:
             m_object->SetEffectParam(kTone, kRoomSize + k, codes[k]);
     }
 
-    HRESULT SelectPreset(uint32_t preset) {
-        if (preset > std::size(kPresets)) return E_INVALIDARG;
-        if (preset > 0) {
-            SendRoom(kPresets[preset - 1].codes);
-            m_wetLevel = kPresets[preset - 1].wetLevel;
-        }
-        m_effectPreset = preset;
-        return S_OK;
+    HRESULT SelectPreset(uint32_t number) {
+        const bool taken = m_preset.Select(number, kPresets, [this](const RoomPreset& preset) {
+            SendRoom(preset.codes);
+            m_wetLevel = preset.wetLevel;
+        });
+        return taken ? S_OK : E_INVALIDARG;
     }
 
     float m_wetLevel = 1.0f;
-    uint32_t m_effectPreset = 0;
+    PresetChoice m_preset;
     std::vector<uint8_t> m_wet;
 };
 

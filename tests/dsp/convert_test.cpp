@@ -145,7 +145,7 @@ Sound Resample(const Sound& sound, uint32_t outputRate, uint32_t bits, std::size
     host::Clip out;
     for (ByteSpan rest = in.Bytes(); !rest.empty();) {
         const ByteSpan block = rest.first(std::min(rest.size(), blockFrames * format.nBlockAlign));
-        std::vector<uint8_t> room(resampler.OutputSizeFor(block.size()));
+        std::vector<uint8_t> room(resampler.OutputSizeBound(block.size()));
         out.Write(format, std::span(room).first(resampler.Process(block, room)));
         rest = rest.subspan(block.size());
     }
@@ -214,7 +214,7 @@ TEST(PolyphaseResampler, EightBitSilenceDoesNotClickAndZeroRatesAreRefused) {
     CPolyphaseResampler resampler;
     EXPECT_FALSE(resampler.InitFloat(2, 0, 48000));
     resampler.InitFloat(2, 44100, 48000);
-    EXPECT_EQ(resampler.OutputSizeFor(1000), 1197u);
+    EXPECT_EQ(resampler.OutputSizeBound(1000), 1197u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/selection.h"
 #include "effects/restoration/de_hiss/robust_statistics.h"
 #include "effects/restoration/noise_common/input_limits.h"
 #include "platform/numeric/vector_math.h"
@@ -26,7 +27,8 @@ float MeanOf(std::span<const float> values) {
 
 /// Errs on the low side, where signal has had the least say.
 float JustBelowMedianOf(std::span<float> values) {
-    return values.empty() ? 0.0f : SelectKth(values, std::max<std::size_t>(values.size() / 2, 1));
+    return values.empty() ? 0.0f
+                          : SelectRank(values, std::max<std::size_t>(values.size() / 2, 1) - 1);
 }
 
 }  // namespace

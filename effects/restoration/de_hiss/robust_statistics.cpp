@@ -9,11 +9,6 @@
 
 namespace sonavex::dehiss {
 
-float SelectKth(std::span<float> values, std::size_t k) {
-    std::ranges::nth_element(values, values.begin() + static_cast<std::ptrdiff_t>(k - 1));
-    return values[k - 1];
-}
-
 // The nearest half of the values are neighbours, and the run that reaches least far from the centre
 // is next to the first one that reaches further up than down.
 SONAVEX_HOT_LOOP float WindowMad(std::span<const float> sorted, float centre) {

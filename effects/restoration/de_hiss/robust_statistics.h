@@ -7,9 +7,6 @@
 
 namespace sonavex::dehiss {
 
-/// The k-th smallest value, counted from 1. Reorders the values.
-float SelectKth(std::span<float> values, std::size_t k);
-
 /// The median distance of sorted values from `centre`; the upper middle one for an even count.
 float WindowMad(std::span<const float> sorted, float centre);
 /// The same around the values' own upper median.

@@ -1,23 +1,11 @@
 #include "effects/restoration/de_hiss/running_median.h"
 
-#include <cstdint>
-
-#include "platform/numeric/simd.h"
+#include "dsp/selection.h"
 
 namespace sonavex::dehiss {
-namespace {
-
-/// Counting has no branches to mispredict, unlike a binary search.
-SONAVEX_HOT_LOOP int32_t CountBelow(std::span<const float> values, float limit) {
-    int32_t count = 0;
-    for (const float value : values) count += value < limit;
-    return count;
-}
-
-}  // namespace
 
 std::vector<float>::iterator CRunningMedian::PlaceOf(float value) {
-    return m_sorted.begin() + CountBelow(m_sorted, value);
+    return m_sorted.begin() + static_cast<std::ptrdiff_t>(CountBelow(m_sorted, value));
 }
 
 void CRunningMedian::Push(float value) {

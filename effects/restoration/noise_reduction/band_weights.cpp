@@ -5,6 +5,7 @@
 #include <span>
 
 #include "dsp/decibels.h"
+#include "dsp/selection.h"
 #include "effects/restoration/noise_common/spreading.h"
 #include "platform/numeric/vector_math.h"
 
@@ -20,11 +21,8 @@ constexpr float kProfileToSubbandPower = 1.0f / 256;
 
 /// The lower median of the first `count` values; the first value when `count` is 0.
 template <std::size_t kSize>
-float LowerMedian(std::array<float, kSize> values, std::size_t count = kSize) {
-    if (count == 0) return values[0];
-    const auto middle = values.begin() + (count - 1) / 2;
-    std::nth_element(values.begin(), middle, values.begin() + count);
-    return *middle;
+float LowerMedianOfFirst(std::array<float, kSize> values, std::size_t count = kSize) {
+    return count == 0 ? values[0] : LowerMedian(std::span(values).first(count));
 }
 
 struct NoisePower {
@@ -117,9 +115,9 @@ BandValues BandWeights::Spread(const BandValues& power) const {
 
 /// The median of the stream's first five ratios, which then stands for good.
 float BandWeights::SettleRatio(float ratioDb) {
-    if (m_hop >= kHistory) return LowerMedian(m_ratiosDb);
+    if (m_hop >= kHistory) return LowerMedianOfFirst(m_ratiosDb);
     m_ratiosDb[m_hop] = ratioDb;
-    return LowerMedian(m_ratiosDb, m_hop);
+    return LowerMedianOfFirst(m_ratiosDb, m_hop);
 }
 
 float BandWeights::SmoothWeight(std::size_t band, float weight) {
@@ -128,7 +126,7 @@ float BandWeights::SmoothWeight(std::size_t band, float weight) {
     m_weightSums[band] += weight - slot;
     // Once it is full, the history holds running means and not the weights themselves.
     slot = m_hop < kHistory ? weight : m_weightSums[band] / kHistory;
-    return LowerMedian(history, std::min<uint64_t>(m_hop, kHistory));
+    return LowerMedianOfFirst(history, std::min<uint64_t>(m_hop, kHistory));
 }
 
 }  // namespace sonavex::nr

@@ -20,8 +20,15 @@ namespace sonavex {
 /// only further input pushes out.
 class RealTimeStretcher {
 public:
-    /// The rates that the library is made for. It bears higher ones, but can divide by zero at
-    /// lower ones.
+    /// The rates at which the library works whatever the ratios. Below the lowest it divides by
+    /// zero once the pitch scale is above 1, and far below it never finishes sizing its frames;
+    /// above the highest its output loses the sound.
+    static constexpr uint32_t kLowestWorkingRate = 6024;
+    static constexpr uint32_t kHighestWorkingRate = 3'000'000;
+    static constexpr bool WorksAt(uint32_t rate) {
+        return rate >= kLowestWorkingRate && rate <= kHighestWorkingRate;
+    }
+    /// The rates that the library is made for.
     static constexpr uint32_t kMinRate = 8000;
     static constexpr uint32_t kMaxRate = 192000;
     static constexpr bool SupportsRate(uint32_t rate) {

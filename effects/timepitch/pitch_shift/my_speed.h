@@ -16,6 +16,10 @@ namespace sonavex {
 /// There is no flush. Sizes are in bytes.
 class CMySpeed {
 public:
+    /// Below it a window holds so few frames that at the lowest ratio the hop outgrows it, and
+    /// what one window hands on to the next no longer exists.
+    static constexpr uint32_t kLowestRate = 167;
+
     /// Starts a stream in a well-formed format, at a ratio of 1.
     void Init(const AudioFormat& format);
     /// Output length over input length. E_FAIL outside 0.5..2.

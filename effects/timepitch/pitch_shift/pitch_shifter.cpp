@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dsp/scratch.h"
-#include "effects/timepitch/common/sample_rates.h"
 #include "framework/buffer_sizes.h"
 
 namespace sonavex {
@@ -26,7 +25,7 @@ constexpr Fraction kPitchStepRatios[] = {
 }  // namespace
 
 bool CPitchShifter::Accepts(const AudioFormat& format) {
-    return IsWellFormed(format) && IsPlausibleRate(format.nSamplesPerSec);
+    return IsWellFormed(format) && format.nSamplesPerSec >= CMySpeed::kLowestRate;
 }
 
 void CPitchShifter::Initialize(const AudioFormat& format) {
@@ -55,16 +54,16 @@ void CPitchShifter::Configure() {
 }
 
 void CPitchShifter::GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const {
-    inBytes = static_cast<uint32_t>(m_blockBytes);
+    inBytes = HasFormat() ? BlockBytes(m_format, m_blockBytes / m_format.nBlockAlign) : 0;
     inAlign = m_format.nBlockAlign;
 }
 
 void CPitchShifter::GetBlockSizes(uint32_t& outBytes, uint32_t& outAlign) const {
     outAlign = m_format.nBlockAlign;
-    outBytes = HasFormat() ? BlockBytes(m_format, OutputSizeFor(m_blockBytes) / outAlign) : 0;
+    outBytes = HasFormat() ? BlockBytes(m_format, OutputSizeBound(m_blockBytes) / outAlign) : 0;
 }
 
-std::size_t CPitchShifter::OutputSizeFor(std::size_t inBytes) const {
+std::size_t CPitchShifter::OutputSizeBound(std::size_t inBytes) const {
     if (!HasFormat()) return inBytes;
     // Rounding in the resampler adds up to three frames to a block, and rounding the hop takes up
     // to two off the input that a segment stands for.
@@ -84,7 +83,7 @@ std::size_t CPitchShifter::Process(ByteSpan in, WritableByteSpan out) {
         return in.size();
     }
     m_blockBytes = std::max(m_blockBytes, in.size() - in.size() % m_format.nBlockAlign);
-    const WritableByteSpan room = Scratch(m_resampled, m_resampler.OutputSizeFor(in.size()));
+    const WritableByteSpan room = Scratch(m_resampled, m_resampler.OutputSizeBound(in.size()));
     const ByteSpan resampled = room.first(m_resampler.Process(in, room));
     return resampled.empty() ? 0 : m_speed.Process(resampled, out);
 }

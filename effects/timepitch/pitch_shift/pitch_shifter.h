@@ -19,7 +19,7 @@ class CPitchShifter {
 public:
     static constexpr int32_t kMaxStep = 6;
 
-    /// Well formed, at a rate whose segments are neither a few frames nor megabytes long.
+    /// Well formed, at a rate that the time-scale stage can work at.
     static bool Accepts(const AudioFormat& format);
 
     /// Starts a new stream with the step in force. A format that is not accepted is ignored, and
@@ -36,7 +36,7 @@ public:
     /// The room that such a block may need.
     void GetBlockSizes(uint32_t& outBytes, uint32_t& outAlign) const;
     /// An upper bound of the output for `inBytes`, whatever the state and the step.
-    std::size_t OutputSizeFor(std::size_t inBytes) const;
+    std::size_t OutputSizeBound(std::size_t inBytes) const;
     /// Exactly what Process would write for `inBytes` now.
     std::size_t NextOutputSize(std::size_t inBytes) const;
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "dsp/scratch.h"
-#include "effects/timepitch/common/sample_rates.h"
 #include "sonavex/params/audio_tailor.h"
 
 namespace sonavex {
@@ -17,7 +16,10 @@ using namespace params::audio_tailor;
 
 static_assert(std::is_same_v<soundtouch::SAMPLETYPE, float>);
 
-constexpr uint32_t kMaxSampleRate = 192000;  // the processor throws above it
+/// Below it a new tempo also moves the pitch of a tone (by a semitone at 450 Hz); above the
+/// highest the processor throws.
+constexpr uint32_t kMinSampleRate = 550;
+constexpr uint32_t kMaxSampleRate = 192000;
 constexpr double kMaxSemitones = 60.0;
 constexpr double kMinFactor = 0.05;
 constexpr double kMaxFactor = 51.0;
@@ -44,7 +46,7 @@ FxAudioTailor::~FxAudioTailor() = default;
 
 HRESULT FxAudioTailor::CheckFormat(const AudioFormat& format) const {
     const uint32_t rate = format.nSamplesPerSec;
-    return IsPlausibleRate(rate) && rate <= kMaxSampleRate ? S_OK : E_INVALIDARG;
+    return rate >= kMinSampleRate && rate <= kMaxSampleRate ? S_OK : E_INVALIDARG;
 }
 
 HRESULT FxAudioTailor::Configure() {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dsp/scratch.h"
-#include "effects/timepitch/common/sample_rates.h"
 #include "sonavex/params/time_stretch_v2.h"
 
 namespace sonavex {
@@ -23,14 +22,18 @@ constexpr ParamSpec kParams[] = {
 bool IsSupported(const AudioFormat& format) {
     const bool isPcm16 = format.wFormatTag == kFormatTagPcm && format.wBitsPerSample == 16;
     return (isPcm16 || IsFloatFormat(format)) && IsWellFormed(format) &&
-           IsPlausibleRate(format.nSamplesPerSec) &&
-           format.nSamplesPerSec >= RealTimeStretcher::kMinRate;
+           RealTimeStretcher::WorksAt(format.nSamplesPerSec);
 }
 
 }  // namespace
 
 TimeStretch2Instance::TimeStretch2Instance()
-    : PlanarEffect(DSP_ID_TIME_STRETCH_V2, {.params = kParams}) {}
+    : PlanarEffect(DSP_ID_TIME_STRETCH_V2, {.params = kParams,
+                                            .takesNullWhenEmpty = true,
+                                            .alwaysNeedsOutBytes = true,
+                                            .refusals = {.missingBuffer = E_INVALIDARG,
+                                                         .uninitialisedFirst = true,
+                                                         .reportsNoOutput = true}}) {}
 
 HRESULT TimeStretch2Instance::SetInputType(const AudioFormat* format) {
     const CAutoLock lock(m_lock);
@@ -117,20 +120,10 @@ HRESULT TimeStretch2Instance::Reset() {
     return S_OK;
 }
 
-HRESULT TimeStretch2Instance::CheckBlock(bool hasInput, int64_t inBytes, bool hasOutput,
-                                         int32_t* outBytes) const {
-    if (!outBytes) return E_POINTER;
-    const bool isSound = (hasInput || inBytes == 0) && hasOutput && inBytes >= 0 &&
-                         inBytes <= INT32_MAX && *outBytes >= 0;
-    if (m_initialised && isSound) return S_OK;
-    *outBytes = 0;
-    return m_initialised ? E_INVALIDARG : E_FAIL;
-}
-
 HRESULT TimeStretch2Instance::ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* out,
                                           int32_t* outBytes) {
     const CAutoLock lock(m_lock);
-    if (const HRESULT result = CheckBlock(in != nullptr, inBytes, out != nullptr, outBytes);
+    if (const HRESULT result = CheckArguments(in != nullptr, inBytes, out != nullptr, outBytes);
         Failed(result))
         return result;
 
@@ -160,8 +153,8 @@ HRESULT TimeStretch2Instance::ProcessPlanar(uint8_t* const* inPlanes, uint32_t i
                                             uint8_t* const* outPlanes, int32_t* outBytes) {
     const CAutoLock lock(m_lock);
     const std::size_t channels = m_initialised ? Channels() : 0;
-    if (const HRESULT result = CheckBlock(HasPlanes(inPlanes, channels), inBytes,
-                                          HasPlanes(outPlanes, channels), outBytes);
+    if (const HRESULT result = CheckArguments(HasPlanes(inPlanes, channels), inBytes,
+                                              HasPlanes(outPlanes, channels), outBytes);
         Failed(result))
         return result;
 

@@ -31,12 +31,11 @@ public:
 private:
     HRESULT Configure() override;
     BlockFrames PreferredBlock() const override;
+    Output OutputKind() const override { return Output::kVariable; }
     HRESULT ProcessBlock(PlanarBlock& block) override;
 
     HRESULT SetSpeed(double speed);
     HRESULT SetKeepPitch(bool keepPitch);
-    /// A refusal also reports no output.
-    HRESULT CheckBlock(bool hasInput, int64_t inBytes, bool hasOutput, int32_t* outBytes) const;
     HRESULT EndPass(PlanarBlock& block);
     /// Writes the first frames of m_outputPlanes in the stream's format.
     void WriteInterleaved(std::size_t frames, WritableByteSpan out);

@@ -68,7 +68,7 @@ bool CChorus::TakeParam(uint32_t index, const void* value) {
     if (index == kLfoOffset) return TakeLfoOffset(value);
     if (index == kPreset) return TakePreset(value, kPresets, m_settings);
     if (!TakeSetting(index, value)) return false;
-    m_preset = 0;
+    m_preset.Forget();
     return true;
 }
 
@@ -94,7 +94,7 @@ HRESULT CChorus::GetParam(uint32_t index, void* value) {
         case kRate: return WriteParam<float>(value, m_settings.rateHz);
         case kDepth: return WriteParam<float>(value, m_settings.depthSeconds * 1000.0f);
         case kLfoOffset: return WriteParam<uint32_t>(value, m_lfoOffset);
-        case kPreset: return WriteParam<uint32_t>(value, m_preset);
+        case kPreset: return WriteParam<uint32_t>(value, m_preset.Number());
         case kDry: return WriteParam<float>(value, m_settings.dry);
         case kWet: return WriteParam<float>(value, m_settings.wet);
         default: return S_OK;

@@ -61,7 +61,7 @@ HRESULT CFlanger::GetParam(uint32_t index, void* value) {
         case kWaveform: return WriteParam<LfoShape>(value, m_settings.waveform);
         case kStereoPhase: return WriteParam<float>(value, m_settings.stereoPhase);
         case kLfoOffset: return WriteParam<uint32_t>(value, m_lfoOffset);
-        case kPreset: return WriteParam<uint32_t>(value, m_preset);
+        case kPreset: return WriteParam<uint32_t>(value, m_preset.Number());
         default: return S_OK;
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/effect_engine.h"
+#include "framework/preset_choice.h"
 
 namespace sonavex {
 
@@ -64,18 +65,16 @@ protected:
     static bool TakeSeconds(const void* milliseconds, float low, float high, float& setting) {
         return TakeInRange(ReadParam<float>(milliseconds) / 1000.0f, low, high, setting);
     }
-    /// `presets` starts at number 1; number 0 keeps the settings.
     template <typename Settings, std::size_t kCount>
     bool TakePreset(const void* value, const Settings (&presets)[kCount], Settings& settings) {
-        if (!TakeInRange<uint32_t>(value, 0, kCount, m_preset)) return false;
-        if (m_preset > 0) settings = presets[m_preset - 1];
-        return true;
+        return m_preset.Select(ReadParam<uint32_t>(value), presets,
+                               [&settings](const Settings& preset) { settings = preset; });
     }
     bool TakeLfoOffset(const void* value) {
         return TakeInRange<uint32_t>(value, 0, UINT32_MAX, m_lfoOffset);
     }
 
-    uint32_t m_preset = 0;
+    PresetChoice m_preset;
     uint32_t m_lfoOffset = 0;
 
 private:

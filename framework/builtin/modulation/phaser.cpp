@@ -40,7 +40,7 @@ bool CPhaser::TakeParam(uint32_t index, const void* value) {
     if (index == kLfoOffset) return TakeLfoOffset(value);
     if (index == kPreset) return TakePreset(value, kPresets, m_settings);
     if (!TakeSetting(index, value)) return false;
-    m_preset = 0;
+    m_preset.Forget();
     return true;
 }
 
@@ -65,7 +65,7 @@ HRESULT CPhaser::GetParam(uint32_t index, void* value) {
         case kDepth: return WriteParam<float>(value, m_settings.depth);
         case kFeedback: return WriteParam<float>(value, m_settings.feedback);
         case kLfoOffset: return WriteParam<uint32_t>(value, m_lfoOffset);
-        case kPreset: return WriteParam<uint32_t>(value, m_preset);
+        case kPreset: return WriteParam<uint32_t>(value, m_preset.Number());
         default: return S_OK;
     }
 }

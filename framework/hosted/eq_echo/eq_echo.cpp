@@ -70,22 +70,19 @@ bool CEqEcho::GetBufferSizes(BufferInfo& info) const {
 }
 
 bool CEqEcho::SetPreset(uint32_t number) {
-    if (number > std::size(kPresets)) return false;
-    if (number > 0) {
-        const EchoPreset& preset = kPresets[number - 1];
+    const bool taken = m_preset.Select(number, kPresets, [this](const EchoPreset& preset) {
         m_delaySeconds = preset.delaySeconds;
         m_decay = preset.decay;
         for (uint32_t band = 1; band <= preset.bandsDb.size(); ++band)
             SetBandGain(band, preset.bandsDb[band - 1], false);
-    }
-    m_preset = number;
-    RebuildTaps();
-    return true;
+    });
+    if (taken) RebuildTaps();
+    return taken;
 }
 
 bool CEqEcho::SetBandGain(uint32_t band, float gainDb, bool resetPreset) {
     if (Failed(SendBandGain(*m_equaliser, band, gainDb))) return false;
-    if (resetPreset) m_preset = 0;
+    if (resetPreset) m_preset.Forget();
     return true;
 }
 

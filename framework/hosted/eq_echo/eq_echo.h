@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/block_delay.h"
+#include "framework/preset_choice.h"
 #include "platform/com/com_ptr.h"
 #include "sonavex/companions/effects_object.h"
 #include "sonavex/effect.h"
@@ -28,7 +29,7 @@ public:
     bool GetBufferSizes(BufferInfo& info) const;
 
     bool SetPreset(uint32_t number);
-    uint32_t GetPreset() const { return m_preset; }
+    uint32_t GetPreset() const { return m_preset.Number(); }
     bool SetBandGain(uint32_t band, float gainDb, bool resetPreset);
     float GetBandGain(uint32_t band) const;
     bool SetDelay(float seconds);
@@ -55,7 +56,7 @@ private:
     float m_delaySeconds = 0.0f;
     float m_decay = 0.0f;
     uint32_t m_userValue = 0;
-    uint32_t m_preset = 0;
+    PresetChoice m_preset;
 
     std::size_t m_spacingFrames = 0;
     std::vector<float> m_tapGains;

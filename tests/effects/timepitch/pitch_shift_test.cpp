@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "effects/timepitch/pitch_shift/my_speed.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
 
@@ -39,7 +40,7 @@ TEST(PitchShift, SplicesCleanlyInEverySampleFormatAtAnyRateAndBlockSize) {
         uint32_t rate;
         std::size_t block;
     } cases[] = {{8, kRate, 0},  {16, 44100, 1},  {24, 96000, 50000},
-                 {32, kRate, 0}, {16, 4000, 100}, {kFloatSamples, 192000, 0}};
+                 {32, kRate, 0}, {16, 4000, 100}, {kFloatSamples, 2'000'000, 0}};
     for (const auto& test : cases) {
         SCOPED_TRACE(testing::Message() << test.bits << " bits at " << test.rate);
         const Signal tone = Sine(210, 0.5, test.rate / 2, test.rate);
@@ -50,6 +51,37 @@ TEST(PitchShift, SplicesCleanlyInEverySampleFormatAtAnyRateAndBlockSize) {
         EXPECT_NEAR(BandLevelDb(out[1], 260, 300, test.rate), wantedDb - 6.02, 0.2);
         EXPECT_LT(BandLevelDb(out[0], 320, 2000, test.rate), wantedDb - 25);
     }
+}
+
+TEST(PitchShift, ShiftsEveryStepAtTheLowestRateItTakes) {
+    constexpr uint32_t kLowRate = CMySpeed::kLowestRate;
+    const Signal tone = Sine(kLowRate / 10.0, 0.5, 30 * kLowRate, kLowRate);
+    for (const std::size_t block : {std::size_t{0}, std::size_t{1}}) {
+        for (int step = -6; step <= 6; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", block " << block);
+            const Sound out = Shift(Stereo(tone, tone, kLowRate), step, 16, block);
+            EXPECT_NEAR(RmsDb(out[0]), RmsDb(tone), 0.5);
+            EXPECT_NEAR(out.Frames(), tone.size(), Seconds(0.05, kLowRate));
+        }
+    }
+    EXPECT_EQ(
+        TryFormat(*TheLibrary().CreateEffect(DSP_ID_PITCH_SHIFT), FloatFormat(kLowRate - 1, 1)),
+        E_INVALIDARG);
+}
+
+TEST(PitchShift, TheTimeScaleStageFailsBelowItsLowestRate) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto stretch = [](uint32_t rate) {
+        CMySpeed speed;
+        const AudioFormat format = FloatFormat(rate, 2);
+        speed.Init(format);
+        speed.SetRatio(53.0f / 75.0f);  // the largest step down
+        const std::vector<uint8_t> in(std::size_t{format.nBlockAlign} * rate);
+        std::vector<uint8_t> out(speed.NextOutputSize(in.size()) + format.nBlockAlign);
+        return speed.Process(in, out);
+    };
+    EXPECT_GT(stretch(CMySpeed::kLowestRate), 0u);
+    EXPECT_DEATH(stretch(CMySpeed::kLowestRate - 1), "");
 }
 
 TEST(PitchShift, KeepsTimeOverAMinuteInAnyBlocksEvenAfterTheStepIsRepeated) {

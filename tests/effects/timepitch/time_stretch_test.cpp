@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
+#include <soundtouch/SoundTouch.h>
 
+#include <stdexcept>
+
+#include "effects/timepitch/common/real_time_stretcher.h"
 #include "sonavex/params/audio_tailor.h"
 #include "sonavex/params/time_stretch_v2.h"
 #include "tests/effects/timepitch/pass_helpers.h"
@@ -96,8 +100,8 @@ TEST(TimeStretchV2, AppliesEarlySettingsAndStartsAfreshAfterARefusedFormat) {
     AudioFormat extensible = PcmFormat(kRate, 1, 16);
     extensible.wFormatTag = kFormatTagExtensible;
     extensible.SubFormat = kSubFormatPcm;
-    for (const AudioFormat& format :
-         {PcmFormat(kRate, 1, 24), extensible, FloatFormat(kRate, 9), FloatFormat(4000, 1)})
+    for (const AudioFormat& format : {PcmFormat(kRate, 1, 24), extensible, FloatFormat(kRate, 9),
+                                      FloatFormat(6023, 1), FloatFormat(3'000'001, 1)})
         EXPECT_EQ(TryFormat(effect.Effect(), format), E_INVALIDARG);
     EXPECT_EQ(ProcessOnce(effect.Effect(), tone, 100).result, E_FAIL);
     EXPECT_EQ(TrySet<bool>(effect.Effect(), 3, true), E_UNEXPECTED);
@@ -106,6 +110,49 @@ TEST(TimeStretchV2, AppliesEarlySettingsAndStartsAfreshAfterARefusedFormat) {
     const Sound out = WholePass(effect, tone);
     EXPECT_EQ(out.Frames(), 8000u);
     EXPECT_NEAR(CentsOff(out[0], 4000), 0, 5);
+}
+
+TEST(TimeStretchV2, WorksAtTheEdgesOfItsRates) {
+    const struct {
+        uint32_t rate;
+        double speed;
+        bool keepPitch;
+    } cases[] = {
+        {6024, 1.1, false}, {6024, 0.8, true}, {3'000'000, 1.1, false}, {3'000'000, 0.8, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.rate << " Hz at speed " << test.speed);
+        const double toneHz = test.rate / 8.0;
+        const Signal tone = Sine(toneHz, 0.5, test.rate, test.rate);
+        auto effect = Open(DSP_ID_TIME_STRETCH_V2, FloatFormat(test.rate, 1));
+        effect.Set<bool>(kKeepPitch, test.keepPitch);
+        effect.Set<double>(kSpeed, test.speed);
+        const Sound out = WholePass(effect, Mono(tone, test.rate));
+        ASSERT_EQ(out.Frames(), std::lround(test.rate / test.speed));
+        const SignalView middle = Slice(out[0], out.Frames() / 4, out.Frames() / 2);
+        const double movedHz = test.keepPitch ? toneHz : toneHz * test.speed;
+        EXPECT_NEAR(RmsDb(middle), RmsDb(tone), 2);
+        EXPECT_NEAR(CentsOff(middle, movedHz, test.rate), 0, 10);
+    }
+}
+
+/// Feeds a second of a tone to the stretcher and answers the level of what comes out, in dB.
+double StretchedToneDb(uint32_t rate, double pitchScale) {
+    RealTimeStretcher stretcher(rate, 1, {.pitchScale = pitchScale});
+    stretcher.SetTimeRatio(1.25);
+    const Signal tone = Sine(1000, 0.5, rate, rate);
+    stretcher.ProcessMono(tone);
+    stretcher.ProcessSilence(rate);
+    Signal out(stretcher.Available());
+    float* plane = out.data();
+    stretcher.Retrieve(std::span(&plane, 1), out.size());
+    return RmsDb(Slice(out, rate / 4, rate / 2));
+}
+
+TEST(RealTimeStretcher, FailsBelowAndAboveTheRatesItWorksAt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_NEAR(StretchedToneDb(RealTimeStretcher::kLowestWorkingRate, 1.1), -9.0, 1.0);
+    EXPECT_DEATH(StretchedToneDb(RealTimeStretcher::kLowestWorkingRate - 1, 1.1), "");
+    EXPECT_LT(StretchedToneDb(4'000'000, 1.0), -20.0);
 }
 
 TEST(Tailor, ChangesTempoRateAndPitchIndependently) {
@@ -124,6 +171,44 @@ TEST(Tailor, ChangesTempoRateAndPitchIndependently) {
         EXPECT_EQ(out.Frames(), test.frames);
         EXPECT_NEAR(CentsOff(out[0], test.toneHz), 0, 5);
     }
+}
+
+/// Changes the tempo of a tone at a tenth of the rate, as the effect does, and answers how far
+/// the result lies from the tone's pitch.
+double CentsOffAfterTempo(uint32_t rate, double tempo) {
+    soundtouch::SoundTouch processor;
+    processor.setSampleRate(rate);
+    processor.setChannels(1);
+    processor.setTempo(tempo);
+    const Signal tone = Sine(rate / 10.0, 0.5, 20 * rate, rate);
+    processor.putSamples(tone.data(), tone.size());
+    processor.flush();
+    Signal out(processor.numSamples());
+    out.resize(processor.receiveSamples(out.data(), out.size()));
+    return CentsOff(out, rate / 10.0, rate);
+}
+
+TEST(Tailor, WorksFromItsLowestRateUpTo192kHz) {
+    const struct {
+        const char* setting;
+        double frames;  ///< per frame of input
+        double toneFactor;
+    } cases[] = {{"tempo=2", 0.5, 1}, {"tempo=0.5", 2, 1}, {"pitch=5", 1, 1.334840}};
+    for (const uint32_t rate : {550u, 192'000u}) {
+        const Sound tone = Mono(Sine(rate / 10.0, 0.5, 5 * rate, rate), rate);
+        for (const auto& test : cases) {
+            SCOPED_TRACE(testing::Message() << test.setting << " at " << rate << " Hz");
+            const Sound out = Apply("tailor", tone, {test.setting});
+            EXPECT_NEAR(out.Frames(), test.frames * tone.Frames(), 0.01 * rate);
+            EXPECT_NEAR(CentsOff(out[0], test.toneFactor * rate / 10.0, rate), 0, 2);
+            EXPECT_NEAR(RmsDb(Slice(out[0], out.Frames() / 4, out.Frames() / 2)), RmsDb(tone[0]),
+                        0.5);
+        }
+    }
+    // Below it a new tempo also moves the pitch of a tone.
+    EXPECT_EQ(TryFormat(*TheLibrary().CreateEffect(DSP_ID_AUDIO_TAILOR), FloatFormat(549, 1)),
+              E_INVALIDARG);
+    EXPECT_GT(std::abs(CentsOffAfterTempo(450, 2)), 50);
 }
 
 TEST(Tailor, FlushesOnceIntoNarrowPlanesWhatItGivesInterleaved) {
@@ -148,6 +233,7 @@ TEST(Tailor, RefusesWhatIsOutOfRangeAndStartsEachFormatNeutral) {
     EXPECT_EQ(TrySet<double>(effect.Effect(), tailor::kPitch, 61), E_INVALIDARG);
     EXPECT_EQ(TrySet<double>(effect.Effect(), tailor::kRate, NAN), E_INVALIDARG);
     EXPECT_EQ(TryFormat(effect.Effect(), FloatFormat(192001, 1)), E_INVALIDARG);
+    EXPECT_THROW(soundtouch::SoundTouch().setSampleRate(192001), std::runtime_error);
     EXPECT_EQ(ProcessOnce(effect.Effect(), Mono(Signal(8)), 8).result, E_FAIL);
 
     effect.SetFormat(FloatFormat(kRate, 1));
