@@ -28,12 +28,6 @@ public:
     static constexpr bool WorksAt(uint32_t rate) {
         return rate >= kLowestWorkingRate && rate <= kHighestWorkingRate;
     }
-    /// The rates that the library is made for.
-    static constexpr uint32_t kMinRate = 8000;
-    static constexpr uint32_t kMaxRate = 192000;
-    static constexpr bool SupportsRate(uint32_t rate) {
-        return rate >= kMinRate && rate <= kMaxRate;
-    }
 
     struct Options {
         /// Keeps the stereo image by stretching the channels as one.

@@ -21,7 +21,7 @@ FxPitchShiftv2::FxPitchShiftv2()
                    {.params = kParams, .takesInterleaved = true, .takesNullWhenEmpty = true}) {}
 
 HRESULT FxPitchShiftv2::CheckFormat(const AudioFormat& format) const {
-    return RealTimeStretcher::SupportsRate(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
+    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT FxPitchShiftv2::Configure() {

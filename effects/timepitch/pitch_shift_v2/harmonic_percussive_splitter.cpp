@@ -17,11 +17,12 @@ constexpr std::size_t kBatchFrames = 8;
 
 CHarmonicPercussiveSplitter::CHarmonicPercussiveSplitter(uint32_t sampleRate)
     : m_geometry(sampleRate),
-      m_fft(m_geometry.frameLength),
+      m_transform(m_geometry.frameLength),
       m_samples(m_geometry.frameLength),
-      m_history(m_geometry.LookAheadFrames() + kBatchFrames,
-                {std::vector<float>(m_fft.Spectrum().size()), std::vector<float>(m_geometry.Bins()),
-                 std::vector<float>(m_geometry.maskBins), std::vector<float>(m_geometry.maskBins)}),
+      m_history(
+          m_geometry.LookAheadFrames() + kBatchFrames,
+          {std::vector<float>(m_transform.Spectrum().size()), std::vector<float>(m_geometry.Bins()),
+           std::vector<float>(m_geometry.maskBins), std::vector<float>(m_geometry.maskBins)}),
       m_timeMedians(m_geometry.maskBins, RunningMedianHeap(m_geometry.timeMedianFrames)),
       m_frequencyMedians(kBands, RunningMedianHeap(m_geometry.frequencyMedianBins)),
       m_harmonicSynthesis(m_geometry.frameLength, 2, m_geometry.frameLength / 2),
@@ -64,11 +65,11 @@ CHarmonicPercussiveSplitter::Range CHarmonicPercussiveSplitter::AnalyseBatch() {
     while (m_input.Size() >= m_geometry.frameLength && m_framesAnalysed < first + kBatchFrames) {
         numeric::Multiply(m_input.View(), m_harmonicSynthesis.Window(), m_samples);
         m_input.Drop(m_geometry.hop);
-        m_fft.Forward(m_samples);
+        m_transform.Forward(m_samples);
 
         Frame& frame = FrameAt(m_framesAnalysed++);
-        std::ranges::copy(m_fft.Spectrum(), frame.spectrum.begin());
-        m_fft.Magnitude(frame.magnitudes);
+        std::ranges::copy(m_transform.Spectrum(), frame.spectrum.begin());
+        m_transform.Magnitude(frame.magnitudes);
         // A NaN has no place in the order, and would upset the medians beyond its own stay.
         for (float& magnitude : frame.magnitudes)
             magnitude = std::isnan(magnitude) ? 0.0f : magnitude;
@@ -133,21 +134,21 @@ void CHarmonicPercussiveSplitter::Split(std::size_t number, SampleQueue& harmoni
                                         SampleQueue& percussive) {
     Frame& frame = FrameAt(number);
     const std::size_t hop = number == 0 ? 0 : m_geometry.hop;
-    const std::span<float> spectrum = m_fft.Spectrum();
+    const std::span<float> spectrum = m_transform.Spectrum();
 
     if (PercussiveWeight(frame) >= m_threshold) {
         std::ranges::fill(spectrum, 0.0f);
         for (std::size_t i = 0; i < 2 * m_geometry.maskBins; ++i) {
             if (frame.IsPercussive(i / 2)) std::swap(spectrum[i], frame.spectrum[i]);
         }
-        m_fft.Inverse(m_samples);
+        m_transform.Inverse(m_samples);
     } else {
         std::ranges::fill(m_samples, 0.0f);
     }
     m_percussiveSynthesis.Add(m_samples, hop, percussive);
 
     std::ranges::copy(frame.spectrum, spectrum.begin());
-    m_fft.Inverse(m_samples);
+    m_transform.Inverse(m_samples);
     m_harmonicSynthesis.Add(m_samples, hop, harmonic);
 }
 

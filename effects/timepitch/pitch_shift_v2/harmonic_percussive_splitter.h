@@ -56,7 +56,7 @@ private:
     float m_threshold = 0.0f;
 
     SampleQueue m_input;
-    Fft m_fft;
+    Dft m_transform;  // of any length, so that a frame lasts as long at every rate
     std::vector<float> m_samples;
     std::vector<Frame> m_history;  // a ring of the frames not yet split
     std::size_t m_framesAnalysed = 0;

@@ -6,7 +6,7 @@
 namespace sonavex {
 
 /// The sizes of the harmonic-percussive split, which keep their meaning in seconds and hertz
-/// at every rate from 8 to 192 kHz.
+/// at every rate.
 struct SplitterGeometry {
     explicit SplitterGeometry(uint32_t sampleRate);
 

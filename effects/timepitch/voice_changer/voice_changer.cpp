@@ -63,7 +63,7 @@ HRESULT VoiceChanger::SetInputType(const AudioFormat* format) {
 }
 
 HRESULT VoiceChanger::CheckFormat(const AudioFormat& format) const {
-    return voice::VoiceMorpher::SupportsRate(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
+    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT VoiceChanger::Configure() {

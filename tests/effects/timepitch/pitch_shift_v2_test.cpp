@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "effects/timepitch/common/real_time_stretcher.h"
 #include "effects/timepitch/pitch_shift_v2/harmonic_percussive_splitter.h"
 #include "effects/timepitch/pitch_shift_v2/wsola_stretcher.h"
 #include "tests/effects/timepitch/pass_helpers.h"
@@ -31,6 +32,29 @@ TEST(PitchShiftV2, ShiftsEachChannelAndKeepsLengthAndLevel) {
         EXPECT_NEAR(CentsOff(out[0], 2500 * test.ratio, test.rate), 0, 3);
         EXPECT_NEAR(CentsOff(out[1], 3000 * test.ratio, test.rate), 0, 3);
         EXPECT_NEAR(RmsDb(out[0]), RmsDb(tones[0]), 1.5);
+    }
+}
+
+TEST(PitchShiftV2, ShiftsUpAndDownAtTheEdgesOfItsRates) {
+    for (const uint32_t rate :
+         {RealTimeStretcher::kLowestWorkingRate, RealTimeStretcher::kHighestWorkingRate}) {
+        const double toneHz = rate / 19.2;  // 2500 Hz at 48 kHz
+        const std::size_t frames = rate / 2;
+        const Sound tones =
+            Stereo(Sine(toneHz, 0.5, frames, rate), Sine(1.2 * toneHz, 0.1, frames, rate), rate);
+        for (const float semitones : {-6.0f, 6.0f}) {
+            SCOPED_TRACE(testing::Message() << semitones << " at " << rate << " Hz");
+            auto effect = Open(DSP_ID_PITCH_SHIFT_V2, FloatFormat(rate, 2));
+            effect.Set<float>(kPitch, semitones);
+            const Sound out = WholePass(effect, tones);
+            ASSERT_EQ(out.Frames(), frames);
+            const double ratio = std::exp2(semitones / 12);
+            for (std::size_t c = 0; c < 2; ++c) {
+                const SignalView middle = Slice(out[c], frames / 4, frames / 2);
+                EXPECT_NEAR(CentsOff(middle, (1 + 0.2 * c) * toneHz * ratio, rate), 0, 3);
+                EXPECT_NEAR(RmsDb(middle), RmsDb(tones[c]), 1.5);
+            }
+        }
     }
 }
 
@@ -73,7 +97,8 @@ TEST(PitchShiftV2, RefusesWhatItCannotTakeAndEndsItsThreads) {
     auto effect = TheLibrary().CreateEffect(DSP_ID_PITCH_SHIFT_V2);
     EXPECT_EQ(TrySet<float>(*effect, kPitch, 1), E_FAIL);
     for (const AudioFormat& format :
-         {PcmFormat(kRate, 2, 16), FloatFormat(7999, 1), FloatFormat(192001, 1)})
+         {PcmFormat(kRate, 2, 16), FloatFormat(RealTimeStretcher::kLowestWorkingRate - 1, 1),
+          FloatFormat(RealTimeStretcher::kHighestWorkingRate + 1, 1)})
         EXPECT_EQ(TryFormat(*effect, format), E_INVALIDARG);
 
     ASSERT_EQ(TryFormat(*effect, FloatFormat(kRate, 8)), S_OK);

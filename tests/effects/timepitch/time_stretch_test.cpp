@@ -136,9 +136,9 @@ TEST(TimeStretchV2, WorksAtTheEdgesOfItsRates) {
 }
 
 /// Feeds a second of a tone to the stretcher and answers the level of what comes out, in dB.
-double StretchedToneDb(uint32_t rate, double pitchScale) {
+double StretchedToneDb(uint32_t rate, double pitchScale, double timeRatio = 1.25) {
     RealTimeStretcher stretcher(rate, 1, {.pitchScale = pitchScale});
-    stretcher.SetTimeRatio(1.25);
+    stretcher.SetTimeRatio(timeRatio);
     const Signal tone = Sine(1000, 0.5, rate, rate);
     stretcher.ProcessMono(tone);
     stretcher.ProcessSilence(rate);
@@ -153,6 +153,9 @@ TEST(RealTimeStretcher, FailsBelowAndAboveTheRatesItWorksAt) {
     EXPECT_NEAR(StretchedToneDb(RealTimeStretcher::kLowestWorkingRate, 1.1), -9.0, 1.0);
     EXPECT_DEATH(StretchedToneDb(RealTimeStretcher::kLowestWorkingRate - 1, 1.1), "");
     EXPECT_LT(StretchedToneDb(4'000'000, 1.0), -20.0);
+    // Just above the highest rate a shift down, as the pitch shifters make, loses the tone.
+    EXPECT_NEAR(StretchedToneDb(RealTimeStretcher::kHighestWorkingRate, 0.707107, 1.0), -9.0, 1.0);
+    EXPECT_LT(StretchedToneDb(3'100'000, 0.707107, 1.0), -40.0);
 }
 
 TEST(Tailor, ChangesTempoRateAndPitchIndependently) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "effects/timepitch/common/real_time_stretcher.h"
 #include "tests/effects/timepitch/voice_signals.h"
 #include "tests/support/hosting.h"
 
@@ -56,6 +57,46 @@ TEST(VoiceChanger, ShiftsThePitchOfEachChannelAndKeepsTheLength) {
     }
 }
 
+TEST(VoiceChanger, ShiftsThePitchAtTheEdgesOfItsRatesAsAt48kHz) {
+    struct Case {
+        std::vector<std::string> settings;
+        double semitones;
+    };
+    const Case cases[] = {
+        {{"fine-pitch=1", "semitones=12"}, 12},
+        {{"fine-pitch=1", "semitones=-18"}, -18},
+        {{"semitone-shift=1", "step=6"}, 6},
+        {{"semitone-shift=1", "step=2", "fine-pitch=1", "semitones=2.5"}, 4.5},
+    };
+    // The stretcher delays the sound by some thousand frames and keeps as many at the end: the
+    // middle is clear of both at any rate.
+    constexpr std::size_t kDelayFrames = 6024;
+    const auto voice = [](uint32_t rate) {
+        return Mono(Buzz(150, 0.3, 2 * kDelayFrames + Seconds(0.5, rate), rate), rate);
+    };
+    const auto middle = [](const Sound& sound) {
+        return Slice(sound[0], kDelayFrames, Seconds(0.5, sound.rate));
+    };
+    for (const Case& c : cases) {
+        // The fifth, as the stretcher detunes low partials a little.
+        const double hz = 5 * 150 * std::exp2(c.semitones / 12);
+        const auto fifthHz = [&](const Sound& sound) {
+            return DominantFrequency(middle(sound), 0.9 * hz, 1.1 * hz, sound.rate);
+        };
+        const Sound usual = Apply("voice-changer", voice(kRate), c.settings);
+        for (const uint32_t rate :
+             {RealTimeStretcher::kLowestWorkingRate, RealTimeStretcher::kHighestWorkingRate}) {
+            SCOPED_TRACE(testing::Message()
+                         << testing::PrintToString(c.settings) << " at " << rate);
+            const Sound input = voice(rate);
+            const Sound output = Apply("voice-changer", input, c.settings);
+            ASSERT_EQ(output.Frames(), input.Frames());
+            EXPECT_NEAR(fifthHz(output), hz, 0.015 * hz);
+            EXPECT_NEAR(RmsDb(middle(output)), RmsDb(middle(usual)), 2.5);
+        }
+    }
+}
+
 TEST(VoiceChanger, MovesTheFormantsOfARobotVoice) {
     constexpr double kRobotHz = kRate / 512.0;
     const Sound vowel = Mono(Vowel(120, 1500, Seconds(0.7)));
@@ -73,7 +114,7 @@ TEST(VoiceChanger, MovesTheFormantsOfARobotVoice) {
 }
 
 TEST(VoiceChanger, EndsEveryChainWithinTheAdvertisedRoom) {
-    for (const uint32_t rate : {8000u, 44100u, 192000u}) {
+    for (const uint32_t rate : {6024u, 8000u, 44100u, 192000u, 3'000'000u}) {
         host::EffectDriver effect = OpenWith({}, 1, rate);
         const Sound input = Mono(Buzz(150, 0.3, 1024 * (rate / 3000), rate), rate);
         for (int chain = 1; chain < 8; ++chain) {
@@ -173,7 +214,8 @@ TEST(VoiceChanger, RefusesWhatItCannotUse) {
     int32_t step = 0;
     EXPECT_EQ(effect->Reset(), S_OK);
     for (const AudioFormat& format :
-         {PcmFormat(kRate, 1, 16), FloatFormat(7999, 1), FloatFormat(192001, 1)})
+         {PcmFormat(kRate, 1, 16), FloatFormat(RealTimeStretcher::kLowestWorkingRate - 1, 1),
+          FloatFormat(RealTimeStretcher::kHighestWorkingRate + 1, 1)})
         EXPECT_EQ(TryFormat(*effect, format), E_INVALIDARG);
     EXPECT_EQ(effect->SetParam(kSemitoneStep, &step), E_FAIL);
     EXPECT_EQ(effect->GetParam(kSemitoneStep, &step), E_FAIL);
