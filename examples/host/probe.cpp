@@ -81,6 +81,17 @@ private:
     const EffectEntry& m_entry;
 };
 
+/// Values under their keys, in the order each key was first met.
+template <typename Key, typename Value>
+using Groups = std::vector<std::pair<Key, std::vector<Value>>>;
+
+template <typename Key, typename Value>
+void AddToGroup(Groups<Key, Value>& groups, const Key& key, Value value) {
+    const auto same = std::ranges::find(groups, key, [](const auto& group) { return group.first; });
+    (same == groups.end() ? groups.emplace_back(key, std::vector<Value>{}).second : same->second)
+        .push_back(std::move(value));
+}
+
 std::string Join(const std::vector<std::string>& words, std::string_view last = " and ") {
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -147,7 +158,7 @@ std::string EncodingsText(const std::vector<Encoding>& encodings) {
 std::string SamplesLine(const Prober& prober, const Base& base) {
     std::vector<Encoding> taken;
     // By the code that refused them, in the order first met.
-    std::vector<std::pair<HRESULT, std::vector<Encoding>>> refused;
+    Groups<HRESULT, Encoding> refused;
     for (const Encoding& encoding : kEncodings) {
         const HRESULT result =
             prober.Try(FormatOf(encoding, base.rate, base.channels), prober.Entry().layout);
@@ -155,10 +166,7 @@ std::string SamplesLine(const Prober& prober, const Base& base) {
             taken.push_back(encoding);
             continue;
         }
-        const auto same = std::ranges::find(refused, result, [](const auto& r) { return r.first; });
-        (same == refused.end() ? refused.emplace_back(result, std::vector<Encoding>{}).second
-                               : same->second)
-            .push_back(encoding);
+        AddToGroup(refused, result, encoding);
     }
     std::string text = "Samples: " + EncodingsText(taken);
     for (const auto& [result, encodings] : refused)
@@ -276,12 +284,9 @@ std::string FramesText(long frames) {
 /// "0 frames at 48 kHz; 0 frames at 44.1 kHz" as "0 frames at 48 and 44.1 kHz", for rates in
 /// whole tens of hertz.
 std::string ByRate(const std::vector<std::pair<std::string, uint32_t>>& findings) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    Groups<std::string, std::string> groups;
     for (const auto& [finding, rate] : findings) {
-        const auto same = std::ranges::find(groups, finding, [](const auto& g) { return g.first; });
-        (same == groups.end() ? groups.emplace_back(finding, std::vector<std::string>{}).second
-                              : same->second)
-            .push_back(FormatNumber(rate / 1000.0));
+        AddToGroup(groups, finding, FormatNumber(rate / 1000.0));
     }
     std::string text;
     for (const auto& [finding, rates] : groups)

@@ -5,40 +5,13 @@
 #include <cstring>
 #include <numbers>
 
+#include "driver/sample_codec.h"
+
 namespace sonavex::host::probe {
 namespace {
 
 constexpr float kPulseLevel = 0.5F;
 constexpr float kNoiseLevel = 0.001F;
-
-void EncodeSample(float value, const AudioFormat& format, uint8_t* to) {
-    if (IsFloatFormat(format)) {
-        std::memcpy(to, &value, sizeof value);
-        return;
-    }
-    const uint32_t bits = format.wBitsPerSample;
-    const int64_t fullScale = int64_t{1} << (bits - 1);
-    int64_t integer =
-        std::clamp<int64_t>(std::llround(double{value} * fullScale), -fullScale, fullScale - 1);
-    if (bits == 8) integer += 128;
-    for (uint32_t byte = 0; byte < bits / 8; ++byte)
-        to[byte] = static_cast<uint8_t>(static_cast<uint64_t>(integer) >> (8 * byte));
-}
-
-float DecodeSample(const AudioFormat& format, const uint8_t* from) {
-    if (IsFloatFormat(format)) {
-        float value = 0;
-        std::memcpy(&value, from, sizeof value);
-        return value;
-    }
-    const uint32_t bits = format.wBitsPerSample;
-    uint64_t raw = 0;
-    for (uint32_t byte = 0; byte < bits / 8; ++byte) raw |= uint64_t{from[byte]} << (8 * byte);
-    const int64_t integer = bits == 8 ? static_cast<int64_t>(raw) - 128
-                                      : static_cast<int64_t>(raw << (64 - bits)) >> (64 - bits);
-    return static_cast<float>(static_cast<double>(integer) /
-                              static_cast<double>(int64_t{1} << (bits - 1)));
-}
 
 /// Uniform in -1..1, the same on every machine.
 float NextNoise(uint32_t& state) {

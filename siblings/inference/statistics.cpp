@@ -21,21 +21,39 @@ bool WasKept(std::span<const float> frame) {
     return std::ranges::any_of(frame, [](float value) { return value != 0.0f; });
 }
 
+namespace {
+
+/// Hands `take` each column of the table in turn, as values that it may reorder.
+template <typename Take>
+void ForEachColumn(std::span<const float> table, std::size_t columns, Take take) {
+    std::array<float, kMaxQuantileRows> storage;
+    const std::span<float> column = std::span(storage).first(table.size() / columns);
+    for (std::size_t k = 0; k < columns; ++k) {
+        for (std::size_t row = 0; row < column.size(); ++row)
+            column[row] = table[row * columns + k];
+        take(k, column);
+    }
+}
+
+/// Where the quantile stands in a column of `rows` values.
+std::ptrdiff_t QuantileRank(float quantile, std::size_t rows) {
+    return static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
+}
+
+}  // namespace
+
 void ColumnQuantiles(std::span<const float> table, float quantile, std::span<float> out) {
     const std::size_t rows = table.size() / out.size();
     if (rows == 0) {
         std::ranges::fill(out, 0.0f);
         return;
     }
-    std::array<float, kMaxQuantileRows> storage;
-    const std::span<float> column = std::span(storage).first(rows);
-    const auto nth =
-        column.begin() + static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        for (std::size_t row = 0; row < rows; ++row) column[row] = table[row * out.size() + k];
+    const std::ptrdiff_t rank = QuantileRank(quantile, rows);
+    ForEachColumn(table, out.size(), [&](std::size_t k, std::span<float> column) {
+        const auto nth = column.begin() + rank;
         std::nth_element(column.begin(), nth, column.end());
         out[k] = *nth;
-    }
+    });
 }
 
 void ColumnQuantiles(std::span<const float> table, float lower, std::span<float> lowerOut,
@@ -46,20 +64,16 @@ void ColumnQuantiles(std::span<const float> table, float lower, std::span<float>
         std::ranges::fill(upperOut, 0.0f);
         return;
     }
-    std::array<float, kMaxQuantileRows> storage;
-    const std::span<float> column = std::span(storage).first(rows);
-    const auto at = [&](float quantile) {
-        return column.begin() + static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
-    };
-    const auto lowerNth = at(lower), upperNth = at(upper);
-    for (std::size_t k = 0; k < upperOut.size(); ++k) {
-        for (std::size_t row = 0; row < rows; ++row) column[row] = table[row * upperOut.size() + k];
+    const std::ptrdiff_t lowerRank = QuantileRank(lower, rows);
+    const std::ptrdiff_t upperRank = QuantileRank(upper, rows);
+    ForEachColumn(table, upperOut.size(), [&](std::size_t k, std::span<float> column) {
+        const auto lowerNth = column.begin() + lowerRank, upperNth = column.begin() + upperRank;
         // What lies before the upper element is the smallest part, which holds the lower one.
         std::nth_element(column.begin(), upperNth, column.end());
         std::nth_element(column.begin(), lowerNth, upperNth);
         upperOut[k] = *upperNth;
         lowerOut[k] = *lowerNth;
-    }
+    });
 }
 
 void MovingMean(std::span<const float> in, std::size_t reach, std::span<float> out) {

@@ -1,9 +1,8 @@
 #include "tests/support/hosting.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <sstream>
+
+#include "driver/sample_codec.h"
 
 namespace sonavex::test {
 namespace {
@@ -20,28 +19,6 @@ fs::path CopyModules(const fs::path& folder, const std::vector<std::string>& com
 
 uint32_t BitsOf(const AudioFormat& format) {
     return IsFloatFormat(format) ? kFloatSamples : format.wBitsPerSample;
-}
-
-void Encode(float sample, uint32_t bits, uint8_t* bytes) {
-    if (bits == kFloatSamples) {
-        std::memcpy(bytes, &sample, sizeof(sample));
-        return;
-    }
-    const double fullScale = std::ldexp(1.0, static_cast<int>(bits) - 1);
-    const int64_t value = std::llround(std::clamp(sample * fullScale, -fullScale, fullScale - 1)) +
-                          (bits == 8 ? 128 : 0);
-    std::memcpy(bytes, &value, bits / 8);
-}
-
-float Decode(const uint8_t* bytes, uint32_t bits) {
-    if (bits == kFloatSamples) {
-        float sample = 0.0f;
-        std::memcpy(&sample, bytes, sizeof(sample));
-        return sample;
-    }
-    int32_t value = 0;
-    std::memcpy(&value, bytes, bits / 8);
-    return static_cast<float>((value - (bits == 8 ? 128 : 0)) << (32 - bits)) * 0x1p-31f;
 }
 
 }  // namespace
@@ -61,7 +38,8 @@ host::Clip ToClip(const Sound& sound, uint32_t bits) {
     std::vector<uint8_t> bytes(sound.Frames() * format.nBlockAlign);
     for (std::size_t c = 0; c < channels; ++c) {
         for (std::size_t i = 0; i < sound.Frames(); ++i)
-            Encode(sound[c].at(i), bits, &bytes[(i * channels + c) * format.wBitsPerSample / 8]);
+            host::EncodeSample(sound[c].at(i), format,
+                               &bytes[(i * channels + c) * format.wBitsPerSample / 8]);
     }
     host::Clip clip;
     clip.Write(format, bytes);
@@ -74,7 +52,7 @@ Sound ToSound(const host::Clip& clip) {
     const uint8_t* bytes = clip.Bytes().data();
     for (std::size_t i = 0, frames = clip.Frames(); i < frames; ++i) {
         for (Signal& channel : sound.channels) {
-            channel[i] = Decode(bytes, BitsOf(format));
+            channel[i] = host::DecodeSample(format, bytes);
             bytes += format.wBitsPerSample / 8;
         }
     }

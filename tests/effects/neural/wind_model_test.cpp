@@ -70,14 +70,31 @@ Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& 
     return figures;
 }
 
-struct Claim {
-    const char* what;
-    double figure;
-    double least;
-    double most;
+/// The least that a model must reach, and how far a clean song's level may move.
+struct Wanted {
+    double speechGainDb;
+    double steadySpeechGainDb;
+    double cleanSpeechDb;
+    double worstSongDb;
+    double songLevelDb;
 };
 
-void ExpectAll(std::initializer_list<Claim> claims) {
+void ExpectFigures(const Figures& figures, const Wanted& wanted) {
+    const struct {
+        const char* what;
+        double figure;
+        double least;
+        double most;
+    } claims[] = {
+        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
+        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, wanted.speechGainDb, kAny},
+        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb,
+         wanted.steadySpeechGainDb, kAny},
+        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, wanted.cleanSpeechDb, kAny},
+        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, wanted.worstSongDb, kAny},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -wanted.songLevelDb,
+         wanted.songLevelDb},
+    };
     for (const auto& [what, figure, least, most] : claims) {
         EXPECT_GE(figure, least) << what;
         EXPECT_LE(figure, most) << what;
@@ -88,28 +105,22 @@ TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
     // The effect treats the mean of a stereo pair, and gives it out on both channels.
     const Figures figures =
         Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
-    ExpectAll({
-        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 11, kAny},
-        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 9.9, kAny},
-        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 45, kAny},
-        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 18.5, kAny},
-        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.2, 0.2},
-    });
+    ExpectFigures(figures, {.speechGainDb = 11,
+                            .steadySpeechGainDb = 9.9,
+                            .cleanSpeechDb = 45,
+                            .worstSongDb = 18.5,
+                            .songLevelDb = 0.2});
 }
 
 TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
     const Figures figures = Measure(
         [](const Sound& input) { return RunOlderDeWind(host::DefaultLibraryFile(), input); },
         SameChannel);
-    ExpectAll({
-        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
-        {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, 9.9, kAny},
-        {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb, 8.9, kAny},
-        {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, 42.5, kAny},
-        {"SI-SDR of the worst clean song, dB", figures.worstSongDb, 14.5, kAny},
-        {"level of the worst clean song, dB", figures.worstSongLevelDb, -0.3, 0.3},
-    });
+    ExpectFigures(figures, {.speechGainDb = 9.9,
+                            .steadySpeechGainDb = 8.9,
+                            .cleanSpeechDb = 42.5,
+                            .worstSongDb = 14.5,
+                            .songLevelDb = 0.3});
 }
 
 }  // namespace

@@ -29,12 +29,14 @@ TEST(VoiceChanger, OnlyClipsWhileEveryStageIsOff) {
     EXPECT_EQ(Stream(effect, Stereo(loud, Signal(3000))), Stereo(clipped, Signal(3000)));
 }
 
+/// Settings of the voice changer, and the shift in semitones that they make.
+struct PitchCase {
+    std::vector<std::string> settings;
+    double semitones;
+};
+
 TEST(VoiceChanger, ShiftsThePitchOfEachChannelAndKeepsTheLength) {
-    struct Case {
-        std::vector<std::string> settings;
-        double semitones;
-    };
-    const Case cases[] = {
+    const PitchCase cases[] = {
         {{"fine-pitch=1", "semitones=12"}, 12},
         {{"fine-pitch=1", "preset=1"}, -7},
         {{"fine-pitch=1", "preset=2"}, 5.6},
@@ -44,7 +46,7 @@ TEST(VoiceChanger, ShiftsThePitchOfEachChannelAndKeepsTheLength) {
     };
     const double pitchesHz[] = {200, 260};
     const Sound input = Stereo(Buzz(200, 0.2, Seconds(0.7)), Buzz(260, 0.2, Seconds(0.7)));
-    for (const Case& c : cases) {
+    for (const PitchCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.settings));
         const Sound output = Apply("voice-changer", input, c.settings);
         ASSERT_EQ(output.Frames(), input.Frames());
@@ -58,11 +60,7 @@ TEST(VoiceChanger, ShiftsThePitchOfEachChannelAndKeepsTheLength) {
 }
 
 TEST(VoiceChanger, ShiftsThePitchAtTheEdgesOfItsRatesAsAt48kHz) {
-    struct Case {
-        std::vector<std::string> settings;
-        double semitones;
-    };
-    const Case cases[] = {
+    const PitchCase cases[] = {
         {{"fine-pitch=1", "semitones=12"}, 12},
         {{"fine-pitch=1", "semitones=-18"}, -18},
         {{"semitone-shift=1", "step=6"}, 6},
@@ -77,7 +75,7 @@ TEST(VoiceChanger, ShiftsThePitchAtTheEdgesOfItsRatesAsAt48kHz) {
     const auto middle = [](const Sound& sound) {
         return Slice(sound[0], kDelayFrames, Seconds(0.5, sound.rate));
     };
-    for (const Case& c : cases) {
+    for (const PitchCase& c : cases) {
         // The fifth, as the stretcher detunes low partials a little.
         const double hz = 5 * 150 * std::exp2(c.semitones / 12);
         const auto fifthHz = [&](const Sound& sound) {
