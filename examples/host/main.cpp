@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "demonstration.h"
 #include "describe.h"
@@ -53,21 +54,39 @@ std::function<void(double)> ProgressOnTerminal() {
     };
 }
 
+/// Stands in for the output file that the user left out, for an effect that should give none.
+class NoOutput final : public Sink {
+public:
+    explicit NoOutput(std::string_view effect) : m_effect(effect) {}
+
+    void Write(const AudioFormat&, std::span<const uint8_t> block) override {
+        if (!block.empty())
+            throw Error(std::string(m_effect) + " gives audio; name an output file to write it to");
+    }
+
+private:
+    std::string_view m_effect;
+};
+
 void Apply(const Library& library, const Arguments& arguments) {
     const EffectEntry& entry = FindEffect(arguments.effect);
     FileSource input(arguments.input, entry.samples);
-    Request request{.settings = arguments.settings, .onProgress = ProgressOnTerminal()};
+    Request request{.settings = arguments.settings,
+                    .mayLearnFromInput = false,
+                    .onProgress = ProgressOnTerminal()};
     std::optional<FileSource> reference;
     if (!arguments.reference.empty())
         request.reference = &reference.emplace(arguments.reference, entry.samples);
     if (!arguments.load.empty()) request.record = LoadRecord(arguments.load);
 
-    DiscardingSink nowhere;
+    NoOutput nowhere(entry.name);
     std::optional<FileSink> file;
     if (!arguments.output.empty())
         file.emplace(arguments.output, entry.samples == Samples::kFloat ? input.Encoding() : 0);
+    // Told only once all went well, so that a mistake gives one line.
+    std::ostringstream report;
     const Outcome outcome =
-        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, std::cout);
+        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, report);
 
     if (file && !file->HasStarted()) {
         if (input.Frames() > 0)
@@ -76,6 +95,7 @@ void Apply(const Library& library, const Arguments& arguments) {
     }
     if (!arguments.save.empty()) SaveRecord(arguments.save, outcome.record);
     if (file) file->Commit();
+    std::cout << report.str();
 }
 
 int Main(int argc, char** argv) {
