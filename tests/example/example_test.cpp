@@ -58,6 +58,10 @@ TEST_F(Example, ConvertsAFileBetweenWidthsChannelCountsAndRates) {
 TEST_F(Example, DescribesAnEffectFromItsOwnParameterInfo) {
     EXPECT_THAT(Host("list").output, HasSubstr(" 7  volume-boost"));
     EXPECT_THAT(Host("info volume-boost").output, HasSubstr("0 to 12 dB, default 0"));
+    const std::string dehum = Host("info de-hum").output;
+    EXPECT_THAT(dehum, HasSubstr("50 to 1000, default 800; a sharpness without unit: higher is a "
+                                 "narrower notch\n"));
+    EXPECT_THAT(dehum, HasSubstr("0 to 2, default 0; 0 removes the hum, 1 finds its frequency"));
 }
 
 TEST_F(Example, ProbesWhichFormatsAnEffectTakesAndHowLateItsOutputComes) {

@@ -32,7 +32,7 @@ std::unique_ptr<IEffectInstance> Library::CreateEffect(DSP_ID id) const {
 std::filesystem::path DefaultLibraryFile() {
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    const std::filesystem::path built = programFolder.parent_path() / "lib/libKvSonavex.so";
+    std::filesystem::path built = programFolder.parent_path() / "lib/libKvSonavex.so";
     if (std::filesystem::exists(built)) return built;
     return (programFolder / SONAVEX_MODULE_FOLDER_FROM_HOST / "libKvSonavex.so").lexically_normal();
 }
