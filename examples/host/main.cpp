@@ -54,18 +54,21 @@ std::function<void(double)> ProgressOnTerminal() {
     };
 }
 
-/// Stands in for the output file that the user left out, for an effect that should give none.
+/// Stands in for the output file that the user left out. Audio is a mistake, unless it comes after
+/// a report, for which the effect may have been run alone (as de-hum's detection is).
 class NoOutput final : public Sink {
 public:
-    explicit NoOutput(std::string_view effect) : m_effect(effect) {}
+    NoOutput(std::string_view effect, const std::ostringstream& report)
+        : m_effect(effect), m_report(report) {}
 
     void Write(const AudioFormat&, std::span<const uint8_t> block) override {
-        if (!block.empty())
+        if (!block.empty() && m_report.view().empty())
             throw Error(std::string(m_effect) + " gives audio; name an output file to write it to");
     }
 
 private:
     std::string_view m_effect;
+    const std::ostringstream& m_report;
 };
 
 void Apply(const Library& library, const Arguments& arguments) {
@@ -79,12 +82,12 @@ void Apply(const Library& library, const Arguments& arguments) {
         request.reference = &reference.emplace(arguments.reference, entry.samples);
     if (!arguments.load.empty()) request.record = LoadRecord(arguments.load);
 
-    NoOutput nowhere(entry.name);
+    // Told only once all went well, so that a mistake gives one line.
+    std::ostringstream report;
+    NoOutput nowhere(entry.name, report);
     std::optional<FileSink> file;
     if (!arguments.output.empty())
         file.emplace(arguments.output, entry.samples == Samples::kFloat ? input.Encoding() : 0);
-    // Told only once all went well, so that a mistake gives one line.
-    std::ostringstream report;
     const Outcome outcome =
         Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, report);
 

@@ -39,15 +39,92 @@ int EncodingOf(const AudioFormat& format) {
     return SF_FORMAT_FLOAT;
 }
 
-/// libsndfile's own list of the kinds of file that it writes, by extension.
-std::vector<SF_FORMAT_INFO> Containers() {
+/// One of libsndfile's own lists, of the kinds of file or of the encodings, in its order.
+std::vector<SF_FORMAT_INFO> FormatList(int countCommand, int entryCommand) {
     int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof(count));
-    std::vector<SF_FORMAT_INFO> containers(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        containers[i].format = i;
-        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &containers[i], sizeof(SF_FORMAT_INFO));
+    sf_command(nullptr, countCommand, &count, sizeof(count));
+    std::vector<SF_FORMAT_INFO> list(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].format = static_cast<int>(i);
+        sf_command(nullptr, entryCommand, &list[i], sizeof(SF_FORMAT_INFO));
     }
+    return list;
+}
+
+std::vector<int> Encodings() {
+    std::vector<int> encodings;
+    for (const SF_FORMAT_INFO& encoding :
+         FormatList(SFC_GET_FORMAT_SUBTYPE_COUNT, SFC_GET_FORMAT_SUBTYPE))
+        encodings.push_back(encoding.format);
+    return encodings;
+}
+
+/// The first encoding that the kind of file can hold, or 0.
+int FirstEncodingOf(int container) {
+    SF_INFO info{.samplerate = 44100, .channels = 1};
+    for (const int encoding : Encodings()) {
+        info.format = container | encoding;
+        if (sf_format_check(&info)) return encoding;
+    }
+    return 0;
+}
+
+/// A file of nothing, into which libsndfile writes a header to show that it can.
+struct NoFile {
+    sf_count_t length = 0;
+    sf_count_t position = 0;
+};
+
+NoFile& NoFileOf(void* data) {
+    return *static_cast<NoFile*>(data);
+}
+
+sf_count_t NoFileLength(void* data) {
+    return NoFileOf(data).length;
+}
+
+sf_count_t NoFilePosition(void* data) {
+    return NoFileOf(data).position;
+}
+
+sf_count_t SeekNoFile(sf_count_t offset, int whence, void* data) {
+    NoFile& file = NoFileOf(data);
+    const sf_count_t from = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? file.position
+                                                 : file.length;
+    return file.position = from + offset;
+}
+
+sf_count_t ReadNoFile(void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t WriteNoFile(const void*, sf_count_t count, void* data) {
+    NoFile& file = NoFileOf(data);
+    file.position += count;
+    file.length = std::max(file.length, file.position);
+    return count;
+}
+
+/// Whether libsndfile writes the kind of file, which it may list without writing it. Sound Designer
+/// II is left out: libsndfile writes its resource fork into a second file beside the first, which a
+/// file that is written under another name and then renamed would leave behind.
+bool Writes(int container) {
+    if (container == SF_FORMAT_SD2) return false;
+    SF_INFO info{
+        .samplerate = 44100, .channels = 1, .format = container | FirstEncodingOf(container)};
+    SF_VIRTUAL_IO calls{NoFileLength, SeekNoFile, ReadNoFile, WriteNoFile, NoFilePosition};
+    NoFile nothing;
+    SNDFILE* file = sf_open_virtual(&calls, SFM_WRITE, &info, &nothing);
+    return file != nullptr && sf_close(file) == 0;
+}
+
+/// The kinds of file that libsndfile writes, with their extensions.
+std::vector<SF_FORMAT_INFO> Containers() {
+    std::vector<SF_FORMAT_INFO> containers =
+        FormatList(SFC_GET_FORMAT_MAJOR_COUNT, SFC_GET_FORMAT_MAJOR);
+    std::erase_if(containers,
+                  [](const SF_FORMAT_INFO& container) { return !Writes(container.format); });
     return containers;
 }
 
@@ -85,19 +162,6 @@ int ContainerFor(const fs::path& file) {
     }
     throw Error("cannot write " + file.string() + ": its extension names none of the kinds of " +
                 "file that libsndfile writes: " + KnownExtensions(containers));
-}
-
-/// The encodings that libsndfile knows, in its own order.
-std::vector<int> Encodings() {
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE_COUNT, &count, sizeof(count));
-    std::vector<int> encodings;
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO encoding{.format = i};
-        sf_command(nullptr, SFC_GET_FORMAT_SUBTYPE, &encoding, sizeof(encoding));
-        encodings.push_back(encoding.format);
-    }
-    return encodings;
 }
 
 }  // namespace
@@ -169,9 +233,14 @@ void FileSink::Open(const AudioFormat& format) {
     if (m_encoding == SF_FORMAT_MPEG_LAYER_III && m_container != SF_FORMAT_MPEG)
         encodings.front() = 0;
     std::ranges::copy(Encodings(), std::back_inserter(encodings));
-    for (const int encoding : encodings) {
+    const auto fits = std::ranges::find_if(encodings, [&](int encoding) {
         info.format = m_container | encoding;
-        if (encoding != 0 && sf_format_check(&info)) break;
+        return encoding != 0 && sf_format_check(&info);
+    });
+    if (fits == encodings.end()) {
+        throw Error("cannot write " + m_temporary.Target().string() + ": libsndfile writes no " +
+                    std::to_string(info.channels) + " channels at " +
+                    std::to_string(info.samplerate) + " Hz into such a file");
     }
     // Float samples call for the extensible WAV, which also says which speaker each channel feeds.
     const int encoding = info.format & SF_FORMAT_SUBMASK;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/meters.h"
 #include "tests/support/system.h"
@@ -98,6 +99,23 @@ TEST_F(Example, WritesTheKindOfFileThatTheExtensionNames) {
         EXPECT_EQ(Shell("soxi -V1 -t " + file).output, kind + "\n");
         EXPECT_NEAR(ToneLevelDb(Samples(file), 440, 44100), -12.04, 0.1) << file;
     }
+    // Every kind that a wrong extension is told of is one that the host can write, if only the
+    // mono 8 kHz of the telephone formats.
+    Shell("sox -D -n -r 8000 -c 1 -b 16 mono.wav synth 0.2 sine 440");
+    const std::string named = Host("apply volume-boost in.wav out.xyz").output;
+    const std::size_t listed = named.find(": .", named.find("writes"));
+    ASSERT_NE(listed, std::string::npos) << named;
+    std::istringstream extensions(named.substr(listed + 2));
+    int written = 0;
+    for (std::string extension; std::getline(extensions >> std::ws, extension, ',');) {
+        extension.erase(extension.find_last_not_of(" \n") + 1);
+        const CommandResult result = Host("apply volume-boost mono.wav any" + extension);
+        EXPECT_EQ(result.status, 0) << extension << ": " << result.output;
+        written += result.status == 0 ? 1 : 0;
+    }
+    EXPECT_GE(written, 20);
+    // Each beside in.wav, mono.wav and the four above, and nothing else.
+    EXPECT_EQ(CountEntries(m_folder.Path()), 6u + written);
 }
 
 TEST_F(Example, WritesAFloatWavThatSoxAndFfmpegReadWithoutAWarning) {
@@ -158,6 +176,8 @@ TEST_F(Example, AMistakeGivesOneLineAndLeavesTheOutputAsItWas) {
          "writes: .aif, .aiff, .au, "},
         {"apply volume-boost in.wav",
          "volume-boost gives audio; name an output file to write it to"},
+        {"apply de-hum in.wav --set mode=1",
+         "no hum found: finding it takes at least 2.462 s of sound, and this has 0.5 s", 0},
         {"apply beats in.wav out.wav", "beats gives no audio here; leave out the output file"},
         {"apply eq-match in.wav out.wav",
          "eq-match needs a recording to match; give it with --reference FILE, or --load FILE"},
