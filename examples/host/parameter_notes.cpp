@@ -24,7 +24,7 @@ constexpr Note kNotes[] = {
      "0 custom (setting a band selects it), 1 flat, 2 bass boost, 3 bass cut, 4 treble boost, "
      "5 treble cut, 6 loudness, 7 speech, 8 rock, 9 pop, 10 jazz, 11 classical, 12 dance, "
      "13 acoustic, 14 small speakers, 15 radio"},
-    {"room-reverb", "size", "the size of the room, in thousandths"},
+    {"room-reverb", "size", "the size of the room, kept to a thousandth"},
     {"room-reverb", "decay", "the reverberation time, from 0.2 s (0) to 3 s (1)"},
     {"room-reverb", "amount", "the reverberation that is added to the input"},
     {"room-reverb", "wet", "fades from the input (0) to the input with the reverberation (1)"},
