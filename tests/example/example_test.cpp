@@ -68,7 +68,7 @@ TEST_F(Example, ProbesWhichFormatsAnEffectTakesAndHowLateItsOutputComes) {
         {"delay", "Rates: 1 Hz to 768 kHz"},
         {"beats-v2", "Rates: only 8 kHz, 16 kHz, 22.05 kHz, 24 kHz, 44.1 kHz, 48 kHz,"},
         {"de-click", "Delay: 9 frames late at 48 kHz"},
-        {"noise-reduction", "at 48 kHz; 0 frames, ending 1834 frames short, at 44.1 kHz"},
+        {"noise-reduction", "Delay: 0 frames at 48, 44.1 and 96 kHz (an impulse over faint noise"},
         {"beats", "Delay: none, as it gives no audio"},
         {"dialog-contour", "Delay: not fixed"},
     };
