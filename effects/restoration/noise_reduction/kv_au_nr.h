@@ -39,6 +39,7 @@ public:
 
     bool IsOpen() const { return !m_channels.empty(); }
     float Level() const { return m_level; }
+    params::noise_reduction::Mode ModeInForce() const { return m_mode; }
     /// Process for an open engine, with the burst left in a buffer that lasts until the next call.
     std::span<const int16_t> ProcessBlock(ByteSpan input, int64_t keyTime = 0);
     /// Ends the stream: runs silence through until every frame taken has come out, and returns

@@ -108,7 +108,11 @@ public:
     HRESULT SetParam(uint32_t index, const void* value) override {
         switch (index) {
             case kStrength: return m_engine.SetLevel(ReadParam<float>(value));
-            case kMode: return m_engine.SetMode(ReadParam<uint32_t>(value));
+            case kMode: {
+                // Mode 2 again would start learning afresh.
+                const auto mode = ReadParam<uint32_t>(value);
+                return mode == m_engine.ModeInForce() ? S_OK : m_engine.SetMode(mode);
+            }
             default: return E_INVALIDARG;
         }
     }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <optional>
+#include <string>
 
 #include "effects/restoration/noise_reduction/kv_au_nr.h"
 #include "effects/restoration/noise_reduction/mdct_bank.h"
@@ -56,6 +58,30 @@ TEST(NoiseReduction, GivesBackTheWholeStreamOnTimeWhenAnEmptyBlockEndsIt) {
         const Signal longer = StreamAndEnd(effect, Mono(speech.continued, rate))[0];
         EXPECT_EQ(longer.size(), speech.continued.size());
         EXPECT_GT(SnrDb(speech.Ending(longer, 0.1), speech.Ending(alone, 0.1)), 35);
+    }
+}
+
+TEST(NoiseReduction, ASettingGivenItsOwnValueMidStreamChangesNothing) {
+    // In mode 2 a profile has been learned from the noise before the speech by then.
+    const Signal& in = NoisySpeech::Get().noisy;
+    const Signal head = Head(in, Seconds(4.5));
+    const Signal rest(in.begin() + static_cast<std::ptrdiff_t>(head.size()), in.end());
+    const std::optional<uint32_t> modes[] = {std::nullopt, kNormal, kLowCut, kLearnFixed,
+                                             kUnsmoothed};
+    for (const std::optional<uint32_t> mode : modes) {
+        SCOPED_TRACE(mode ? "mode " + std::to_string(*mode) : "strength");
+        const auto set = [&](host::EffectDriver& effect) {
+            mode ? effect.Set<uint32_t>(kMode, *mode) : effect.Set<float>(kStrength, 0.1f);
+        };
+        const auto run = [&](bool setAgain) {
+            auto effect = Open(DSP_ID_NOISE_REDUCTION, FloatFormat(kRate, 1));
+            effect.SetBlockFrames(1001);
+            set(effect);
+            const Signal out = Stream(effect, Mono(head))[0];
+            if (setAgain) set(effect);
+            return Concatenate(out, StreamAndEnd(effect, Mono(rest))[0]);
+        };
+        EXPECT_TRUE(run(true) == run(false));
     }
 }
 
