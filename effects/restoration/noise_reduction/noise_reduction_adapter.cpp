@@ -41,15 +41,14 @@ uint32_t EngineRateFor(uint32_t streamRate) {
 /// One direction between the stream's rate and the engine's.
 class RateConverter {
 public:
-    RateConverter(uint32_t channels, uint32_t fromRate, uint32_t toRate)
-        : m_frameBytes(channels * sizeof(int16_t)) {
+    RateConverter(uint32_t channels, uint32_t fromRate, uint32_t toRate) {
         m_resampler.SetInputFormat(channels, fromRate, kBits, false);
         m_resampler.SetOutputFormat(channels, toRate, kBits, false);
         m_resampler.Init();
         // Enough to bring out the whole response to the last frame of the input.
         const double lateInputFrames = m_resampler.Delay() * fromRate / toRate;
-        m_silence.assign((static_cast<std::size_t>(std::ceil(lateInputFrames)) + 2) * m_frameBytes,
-                         0);
+        const std::size_t frames = static_cast<std::size_t>(std::ceil(lateInputFrames)) + 2;
+        m_silence.assign(frames * channels * sizeof(int16_t), 0);
     }
 
     /// In output frames.
@@ -64,7 +63,6 @@ public:
     ByteSpan ConvertSilence() { return Convert(m_silence); }
 
 private:
-    std::size_t m_frameBytes;
     CPolyphaseResampler m_resampler;
     std::vector<uint8_t> m_converted;
     std::vector<uint8_t> m_silence;
