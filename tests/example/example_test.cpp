@@ -80,7 +80,7 @@ TEST_F(Example, ProbesWhichFormatsAnEffectTakesAndHowLateItsOutputComes) {
         {"de-hum", "Rates: 100 Hz to 8192 kHz, the highest tried"},
         {"beats-v2", "Rates: only 8 kHz, 16 kHz, 22.05 kHz, 24 kHz, 44.1 kHz, 48 kHz,"},
         {"de-click", "Delay: 9 frames late at 48 kHz"},
-        {"noise-reduction", "at 48 kHz; 0 frames, ending 1834 frames short, at 44.1 kHz"},
+        {"noise-reduction", "Delay: 0 frames at 48, 44.1 and 96 kHz (an impulse over faint noise"},
         {"beats", "Delay: none, as it gives no audio"},
         {"dialog-contour", "Delay: not fixed"},
     };
