@@ -57,9 +57,17 @@ private:
     std::vector<uint8_t> m_converted;
 };
 
+/// A second of output room, and a block's 16-bit copies of a float stream beside it.
+constexpr double kHeldSeconds = 1.55;
+
 class NoiseReductionAdapter final : public EffectEngine {
 public:
     NoiseReductionAdapter() : EffectEngine(kParams, Samples::kInteger) {}
+
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        if (const HRESULT result = EffectEngine::CheckFormat(format); Failed(result)) return result;
+        return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
+    }
 
     HRESULT SetInputType(const AudioFormat& format) override {
         Reset();
