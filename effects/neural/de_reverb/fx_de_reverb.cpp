@@ -54,7 +54,7 @@ private:
 
 /// The model frames, masks and queues of each channel, as measured. A rate beyond answers as one
 /// at which no frame fits.
-constexpr double kHeldSeconds = 17.5;
+constexpr double kHeldSeconds = 16.8;
 
 }  // namespace
 

@@ -26,7 +26,7 @@ constexpr ParamSpec kParams[] = {
 // clang-format on
 
 /// Ten seconds of echo memory, and the blocks around it; a rate beyond answers as one too high.
-constexpr double kHeldSeconds = 11.2;
+constexpr double kHeldSeconds = 10.6;
 
 /// Unknown indices and refused values are answered S_OK, with nothing done.
 class EqEchoAdapter final : public EffectEngine {
