@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "sonavex/audio_format.h"
 
@@ -32,6 +33,18 @@ constexpr bool HasConsistentLayout(const AudioFormat& format,
     if (IsFloatFormat(format) && format.wBitsPerSample != 32) return false;
     return format.nChannels <= maxChannels &&
            format.nBlockAlign == format.wBitsPerSample / 8 * format.nChannels;
+}
+
+/// The most memory that an effect takes for one format: in its own state, in one block's work, or
+/// in either block that it asks the host for. A format at which it would take more is refused when
+/// it is set.
+inline constexpr uint64_t kMostBytesPerFormat = uint64_t{64} << 20;
+
+/// Whether an effect that holds `seconds` of the stream at once, in the format's own samples, stays
+/// within kMostBytesPerFormat. The seconds are the effect's own measure of all that it holds.
+constexpr bool FitsInMemory(const AudioFormat& format, double seconds) {
+    const double bytes = static_cast<double>(format.nSamplesPerSec) * format.nBlockAlign * seconds;
+    return bytes <= static_cast<double>(kMostBytesPerFormat);
 }
 
 /// The stated byte rate, or the true one when the host left it 0.

@@ -21,15 +21,22 @@ public:
 
     HRESULT SetInputType(const AudioFormat* format) override {
         if (!format) return E_POINTER;
-        const HRESULT result = Call(&IEffectInstance::SetInputType, format);
-        if (m_zeroesBadSamples) m_input.Follow(*format, result);
-        return result;
+        return Guarded([&] {
+            const HRESULT result = m_effect->SetInputType(format);
+            if (m_zeroesBadSamples) FollowFormat(*format, result);
+            return result;
+        });
     }
     HRESULT GetInputType(AudioFormat* format) override {
         return format ? Call(&IEffectInstance::GetInputType, format) : E_POINTER;
     }
     HRESULT GetBufferInfo(BufferInfo* info) override {
-        return info ? Call(&IEffectInstance::GetBufferInfo, info) : E_POINTER;
+        if (!info) return E_POINTER;
+        return Guarded([&] {
+            const HRESULT result = m_effect->GetBufferInfo(info);
+            if (m_zeroesBadSamples && Succeeded(result)) m_input.Prepare(info->inBytes);
+            return result;
+        });
     }
     HRESULT GetParamCount(uint32_t* count) override {
         return count ? Call(&IEffectInstance::GetParamCount, count) : E_POINTER;
@@ -66,6 +73,14 @@ public:
     DSP_ID GetEffectId() override { return m_effect->GetEffectId(); }
 
 private:
+    /// An effect that refused a format and still gives its buffer sizes has kept the one before.
+    void FollowFormat(const AudioFormat& format, HRESULT answer) {
+        BufferInfo info{};
+        const bool hasFormat = Succeeded(m_effect->GetBufferInfo(&info));
+        m_input.Follow(format, answer, hasFormat);
+        if (hasFormat) m_input.Prepare(info.inBytes);
+    }
+
     template <typename Operation>
     static HRESULT Guarded(Operation operation) {
         const ScopedFlushToZero floatMode;

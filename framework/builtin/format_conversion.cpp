@@ -16,9 +16,17 @@ uint32_t AsByteCount(uint64_t bytes) {
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, INT32_MAX));
 }
 
+/// A second of output room, for the input's format until an output format is set.
+constexpr double kHeldSeconds = 1.01;
+
 class FormatConversionAdapter final : public EffectEngine {
 public:
     FormatConversionAdapter() : EffectEngine(kParams, Samples::kNative) {}
+
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        if (const HRESULT result = EffectEngine::CheckFormat(format); Failed(result)) return result;
+        return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
+    }
 
     HRESULT SetInputType(const AudioFormat& format) override {
         return m_converter.SetInputFormat(format) ? S_OK : E_INVALIDARG;
@@ -46,7 +54,9 @@ public:
     }
 
     HRESULT SetParam(uint32_t, const void* value) override {
-        return m_converter.SetOutputFormat(ReadParam<AudioFormat>(value)) ? S_OK : E_INVALIDARG;
+        const auto output = ReadParam<AudioFormat>(value);
+        if (!FitsInMemory(output, kHeldSeconds)) return E_INVALIDARG;
+        return m_converter.SetOutputFormat(output) ? S_OK : E_INVALIDARG;
     }
 
     HRESULT GetParam(uint32_t index, void* value) override {

@@ -102,6 +102,23 @@ HRESULT SecondFormat::SetInputType(const AudioFormat* format) {
     return Intermediary::SetInputType(format);
 }
 
+HRESULT TriesAFormatWithoutChannels::SetInputType(const AudioFormat* format) {
+    const HRESULT result = Intermediary::SetInputType(format);
+    if (Failed(result)) return result;
+    AudioFormat none = *format;
+    none.nChannels = 0;
+    EXPECT_TRUE(Failed(m_effect->SetInputType(&none)));
+    BufferInfo info{};
+    return Succeeded(m_effect->GetBufferInfo(&info)) ? result : m_effect->SetInputType(format);
+}
+
+HRESULT LeavesOutTheBlockAlign::SetInputType(const AudioFormat* format) {
+    AudioFormat without = *format;
+    without.nBlockAlign = 0;
+    if (Succeeded(Intermediary::SetInputType(&without))) return S_OK;
+    return Intermediary::SetInputType(format);
+}
+
 HRESULT RestlessSettings::Process(Call call) {
     const HRESULT result = Intermediary::Process(call);
     const auto names = host::Split(host::FindEffect(std::to_string(GetEffectId())).parameters);

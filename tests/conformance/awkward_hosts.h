@@ -103,6 +103,21 @@ public:
     HRESULT SetInputType(const AudioFormat* format) override;
 };
 
+/// Offers a format with no channels after each format that it sets, as a host that tries formats
+/// does, and goes on with the one before (offering it again if the effect dropped it).
+class TriesAFormatWithoutChannels final : public Intermediary {
+public:
+    using Intermediary::Intermediary;
+    HRESULT SetInputType(const AudioFormat* format) override;
+};
+
+/// Offers each format with a block align of 0 first, for effects that work it out themselves.
+class LeavesOutTheBlockAlign final : public Intermediary {
+public:
+    using Intermediary::Intermediary;
+    HRESULT SetInputType(const AudioFormat* format) override;
+};
+
 /// Gives one of the user's parameters a random value within its range after each block.
 class RestlessSettings final : public Intermediary {
 public:

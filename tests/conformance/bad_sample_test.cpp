@@ -1,6 +1,7 @@
 // What every effect does with one NaN or infinity in a float stream: it spoils only the audio near
 // it, and the rest comes out as if the sample had been 0.
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -40,13 +41,16 @@ Sound WithSampleAtBadFrame(float value) {
 
 /// How a host hands the stream over. The example's driver uses the layout that an effect prefers;
 /// the other one is tried without the checking intermediary, which knows no change of channels.
-enum class Path { kOwnLayout, kOtherLayout, kInPlace };
+/// The formats that the effect is offered differ on the last two, but not the stream that it takes.
+enum class Path { kOwnLayout, kOtherLayout, kInPlace, kAfterARefusedFormat, kWithoutBlockAlign };
 
 const char* NameOf(Path path) {
     switch (path) {
         case Path::kOwnLayout: return "its own layout";
         case Path::kOtherLayout: return "the other layout";
         case Path::kInPlace: return "in place";
+        case Path::kAfterARefusedFormat: return "after a refused format";
+        case Path::kWithoutBlockAlign: return "offered without a block align";
     }
     return "";
 }
@@ -57,6 +61,10 @@ std::unique_ptr<IEffectInstance> Through(Path path, std::unique_ptr<IEffectInsta
             return std::make_unique<KeepsBadSamplesAsTheyWere>(std::move(effect));
         case Path::kOtherLayout: return effect;
         case Path::kInPlace: return std::make_unique<InPlace>(std::move(effect));
+        case Path::kAfterARefusedFormat:
+            return std::make_unique<TriesAFormatWithoutChannels>(std::move(effect));
+        case Path::kWithoutBlockAlign:
+            return std::make_unique<LeavesOutTheBlockAlign>(std::move(effect));
     }
     return effect;
 }
@@ -125,6 +133,29 @@ TEST_P(EveryEffect, KeepsANanOrAnInfinityToTheAudioNearIt) {
             EXPECT_EQ(spoiled.record, clean.record);
             if (subject.isRepeatable) ExpectSameAfterwards(subject, clean.sound, spoiled.sound);
         }
+    }
+}
+
+/// Equal, with a NaN equal to a NaN.
+bool AreSame(const Sound& a, const Sound& b) {
+    if (a.channels.size() != b.channels.size()) return false;
+    return std::ranges::equal(a.channels, b.channels, [](const Signal& x, const Signal& y) {
+        return std::ranges::equal(
+            x, y, [](float p, float q) { return p == q || (std::isnan(p) && std::isnan(q)); });
+    });
+}
+
+/// A refused format leaves the effect with the one it had, and one that it repairs is still taken.
+TEST_P(EveryEffect, TreatsABadSampleAlikeWhateverFormatsItWasOffered) {
+    const Subject& subject = GetParam();
+    if (!subject.isRepeatable) GTEST_SKIP() << "its output differs from run to run";
+    const Sound spoiled = WithSampleAtBadFrame(NAN);
+    const Applied plain = Use(subject, spoiled, Path::kOwnLayout);
+    for (const Path path : {Path::kAfterARefusedFormat, Path::kWithoutBlockAlign}) {
+        SCOPED_TRACE(NameOf(path));
+        const Applied offered = Use(subject, spoiled, path);
+        EXPECT_TRUE(AreSame(offered.sound, plain.sound));
+        EXPECT_EQ(offered.record, plain.record);
     }
 }
 

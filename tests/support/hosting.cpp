@@ -93,6 +93,19 @@ Sound Drain(host::EffectDriver& effect) {
     return ToSound(output);
 }
 
+uint32_t HighestRateTaken(DSP_ID id, uint16_t channels, uint32_t least, uint32_t most) {
+    const auto takes = [&](uint32_t rate) {
+        return TryFormat(*TheLibrary().CreateEffect(id), FloatFormat(rate, channels)) == S_OK;
+    };
+    if (takes(most)) return most;
+    uint32_t taken = least, refused = most;
+    while (refused - taken > 1) {
+        const uint32_t middle = taken + (refused - taken) / 2;
+        (takes(middle) ? taken : refused) = middle;
+    }
+    return taken;
+}
+
 BlockAnswer ProcessOnce(IEffectInstance& effect, const Sound& input, std::size_t roomFrames) {
     constexpr float kGuard = -12345.0f;
     constexpr std::size_t kGuardFrames = 64;

@@ -73,4 +73,8 @@ inline HRESULT TryFormat(IEffectInstance& effect, const AudioFormat& format) {
     return effect.SetInputType(&format);
 }
 
+/// The highest float rate up to `most` that a new instance takes for `channels`, given that it
+/// takes `least`; for an effect whose highest rate depends on the channels.
+uint32_t HighestRateTaken(DSP_ID id, uint16_t channels, uint32_t least, uint32_t most);
+
 }  // namespace sonavex::test

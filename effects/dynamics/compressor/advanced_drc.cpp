@@ -28,6 +28,8 @@ constexpr ParamSpec kParams[] = {
 constexpr uint32_t kThresholds[] = {kLimiterThreshold, kCompressorThreshold, kExpanderThreshold};
 
 constexpr float kMeanSquareMs = 50.0f;
+/// Its blocks of 20 ms.
+constexpr double kHeldSeconds = 0.02;
 constexpr float kPeakReleaseMs = 50.0f;
 
 ParamInfo InfoOf(uint32_t index) {
@@ -70,6 +72,10 @@ HRESULT AdvancedDRC::Reset() {
     const CAutoLock lock(m_lock);
     m_followers.fill({});
     return S_OK;
+}
+
+HRESULT AdvancedDRC::CheckFormat(const AudioFormat& format) const {
+    return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT AdvancedDRC::Configure() {

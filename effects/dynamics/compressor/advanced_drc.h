@@ -21,6 +21,7 @@ public:
     HRESULT Reset() override;
 
 private:
+    HRESULT CheckFormat(const AudioFormat& format) const override;
     HRESULT Configure() override;
     BlockFrames PreferredBlock() const override;
     HRESULT ProcessBlock(PlanarBlock& block) override;

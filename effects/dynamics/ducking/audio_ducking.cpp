@@ -29,14 +29,19 @@ AudioFormat ReadFormat(const void* source) {
     return format;
 }
 
+/// Its preferred block of half a second.
+constexpr double kHeldSeconds = 0.5;
+
 }  // namespace
 
 AudioDucking::AudioDucking() : PlanarEffect(DSP_ID_DUCKING, {.params = kParams}) {}
 
 HRESULT AudioDucking::SetInputType(const AudioFormat* format) {
     const AudioFormat offered = ReadFormat(format);
-    if (!IsWellFormed(offered) || offered.nSamplesPerSec < dynamics::kLowestRateHz)
+    if (!IsWellFormed(offered) || offered.nSamplesPerSec < dynamics::kLowestRateHz ||
+        !FitsInMemory(offered, kHeldSeconds)) {
         return E_INVALIDARG;
+    }
     const CAutoLock lock(m_lock);
     m_inputFormat = offered;
     m_meter.SetRate(SampleRate());

@@ -14,6 +14,8 @@ using namespace params::stereo_expander;
 constexpr int32_t kUnchangedWidth = 100;
 constexpr int32_t kMaxWidth = 300;
 constexpr int32_t kMaxPan = 100;
+/// Its blocks of 20 ms.
+constexpr double kHeldSeconds = 0.02;
 
 constexpr ParamSpec kParams[] = {
     {137, ValueType::kUint32, Display::kRange, Unit::kPercent, kMaxWidth, 0, 1, kUnchangedWidth},
@@ -84,6 +86,10 @@ FxStereoExpander::Image FxStereoExpander::SelectedImage() const {
         {100, 0}, {300, -100}, {300, 100}, {75, 0}, {50, 0}, {200, 0}, {300, 0},
     };
     return m_preset == kCustomPreset ? m_custom : kPresets[m_preset];
+}
+
+HRESULT FxStereoExpander::CheckFormat(const AudioFormat& format) const {
+    return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
 }
 
 PlanarEffect::BlockFrames FxStereoExpander::PreferredBlock() const {

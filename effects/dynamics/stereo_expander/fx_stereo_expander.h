@@ -22,6 +22,7 @@ private:
         int32_t pan;
     };
 
+    HRESULT CheckFormat(const AudioFormat& format) const override;
     BlockFrames PreferredBlock() const override;
     HRESULT ProcessBlock(PlanarBlock& block) override;
     Image SelectedImage() const;

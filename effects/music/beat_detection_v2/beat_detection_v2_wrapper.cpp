@@ -23,6 +23,9 @@ constexpr ParamSpec kParams[] = {
 /// The engine mixes any number of channels.
 constexpr std::size_t kAnyChannelCount = UINT16_MAX;
 
+/// Its preferred block of half a second.
+constexpr double kHeldSeconds = 0.5;
+
 }  // namespace
 
 BeatDetectionv2Wrapper::BeatDetectionv2Wrapper()
@@ -30,7 +33,8 @@ BeatDetectionv2Wrapper::BeatDetectionv2Wrapper()
 
 HRESULT BeatDetectionv2Wrapper::SetInputType(const AudioFormat* format) {
     const CAutoLock lock(m_lock);
-    if (!HasConsistentLayout(*format, kAnyChannelCount)) return E_INVALIDARG;
+    if (!HasConsistentLayout(*format, kAnyChannelCount) || !FitsInMemory(*format, kHeldSeconds))
+        return E_INVALIDARG;
     const int32_t code = m_engine->Init(static_cast<int32_t>(format->nSamplesPerSec),
                                         format->wBitsPerSample, format->nChannels);
     if (code != CoreBeat::kOk) return E_FAIL;

@@ -52,10 +52,18 @@ private:
     DeReverbModel& m_model;
 };
 
+/// The model frames, masks and queues of each channel, as measured. A rate beyond answers as one
+/// at which no frame fits.
+constexpr double kHeldSeconds = 16.8;
+
 }  // namespace
 
 FxDeReverb::FxDeReverb()
     : MaskingEffect(DSP_ID_DEREVERB, kVariant, LoadSonavexExLibrary(), ThisModule()) {}
+
+HRESULT FxDeReverb::CheckFormat(const AudioFormat& format) const {
+    return FitsInMemory(format, kHeldSeconds) ? S_OK : E_FAIL;
+}
 
 bool FxDeReverb::CreateLibraryInference(const CModuleHolder& library) {
     ReplaceModel(m_model, CallFactory<DeReverbFactory>(library, kDeReverbFactory));

@@ -13,6 +13,7 @@ public:
     FxDeReverb();
 
 private:
+    HRESULT CheckFormat(const AudioFormat& format) const override;
     bool CreateLibraryInference(const CModuleHolder& library) override;
     std::unique_ptr<neural::MaskModel> ShareLibraryInference() override;
     std::unique_ptr<neural::MaskingEngine> CreateEngine(

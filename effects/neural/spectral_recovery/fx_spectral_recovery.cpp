@@ -41,6 +41,11 @@ void MixIntoFirstPlane(const PlanarBlock& block) {
                   {reinterpret_cast<float*>(block.inPlanes[0]), block.frames});
 }
 
+/// A block's work takes more than the limit beyond 768000 samples a second in all channels, where
+/// the model's frames grow, as measured.
+constexpr double kHeldSeconds =
+    static_cast<double>(kMostBytesPerFormat) / (sizeof(float) * 768000.0);
+
 }  // namespace
 
 FxSpectralRecovery::FxSpectralRecovery(DSP_ID effectId)
@@ -95,6 +100,7 @@ HRESULT FxSpectralRecovery::SetLearning(bool on) {
 }
 
 HRESULT FxSpectralRecovery::CheckFormat(const AudioFormat& format) const {
+    if (!FitsInMemory(format, kHeldSeconds)) return E_INVALIDARG;
     return CheckResamplable(format);
 }
 

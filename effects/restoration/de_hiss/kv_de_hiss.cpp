@@ -59,13 +59,19 @@ HRESULT TakeIfFinite(const void* value, float& setting) {
     return S_OK;
 }
 
+/// Its transform frames, noise profile and history take more than the limit beyond 3.072 million
+/// samples a second in all channels, where its frames grow; below, they stay within it.
+constexpr double kHeldSeconds =
+    static_cast<double>(kMostBytesPerFormat) / (sizeof(float) * 3072000.0);
+
 }  // namespace
 
 KvDeHiss::KvDeHiss() : PlanarEffect(DSP_ID_DEHISS, {.params = kParams, .takesInterleaved = true}) {}
 
 HRESULT KvDeHiss::CheckFormat(const AudioFormat& format) const {
     const uint32_t rate = format.nSamplesPerSec;
-    return rate <= kHighestProfileRate && FrameLengthFor(rate) >= FrameLayout::kShortestFrame
+    return rate <= kHighestProfileRate && FrameLengthFor(rate) >= FrameLayout::kShortestFrame &&
+                   FitsInMemory(format, kHeldSeconds)
                ? S_OK
                : E_INVALIDARG;
 }

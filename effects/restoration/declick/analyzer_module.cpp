@@ -14,6 +14,8 @@ constexpr uint32_t kMaxSensitivity = 100;
 constexpr uint32_t kAlignmentFrames = 64;
 /// Leaves room for the doubled output size, doubled again for a float stream.
 constexpr uint64_t kLargestBlockBytes = INT32_MAX / 4;
+/// Its input block and twice that of output room, all of them at once in a block.
+constexpr double kHeldSeconds = 0.61;
 
 constexpr ParamSpec kParams[] = {
     {38, ValueType::kUint32, Display::kRange, Unit::kNone, kMaxSensitivity, 0, 10, 50},
@@ -25,7 +27,8 @@ public:
 
     HRESULT CheckFormat(const AudioFormat& format) const override {
         if (!HasKnownTag(format)) return E_FAIL;
-        return IsWellFormed(format) && format.nSamplesPerSec > 1 ? S_OK : E_INVALIDARG;
+        const bool fits = FitsInMemory(format, kHeldSeconds);
+        return IsWellFormed(format) && format.nSamplesPerSec > 1 && fits ? S_OK : E_INVALIDARG;
     }
 
     HRESULT SetInputType(const AudioFormat& format) override {

@@ -14,6 +14,8 @@ using namespace params::de_hum;
 
 constexpr uint32_t kLowestFrequencyHz = 20;
 constexpr uint32_t kDefaultFrequencyHz = 50;
+/// Its blocks of 20 ms.
+constexpr double kHeldSeconds = 0.02;
 constexpr uint32_t kHighestFrequencyWithoutFormatHz = 22050;
 constexpr int16_t kLowestLevelDb = -70;
 constexpr int16_t kMinWidth = 50;
@@ -58,7 +60,8 @@ FxDeHum::FxDeHum()
 
 HRESULT FxDeHum::CheckFormat(const AudioFormat& format) const {
     // A rate that cannot carry mains hum would also have the detector upsample without measure.
-    return format.nSamplesPerSec < 2 * kDefaultFrequencyHz ? E_INVALIDARG : S_OK;
+    if (format.nSamplesPerSec < 2 * kDefaultFrequencyHz) return E_INVALIDARG;
+    return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT FxDeHum::Configure() {

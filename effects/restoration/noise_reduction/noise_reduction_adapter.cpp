@@ -68,11 +68,19 @@ private:
     std::vector<uint8_t> m_silence;
 };
 
+/// A second of output room, and a block's 16-bit copies of a float stream beside it.
+constexpr double kHeldSeconds = 1.55;
+
 /// An empty block ends the stream and gives back all of it; the next block begins a new one. At the
 /// rates that are converted, the delay of the conversion is taken out.
 class NoiseReductionAdapter final : public EffectEngine {
 public:
     NoiseReductionAdapter() : EffectEngine(kParams, Samples::kInteger) {}
+
+    HRESULT CheckFormat(const AudioFormat& format) const override {
+        if (const HRESULT result = EffectEngine::CheckFormat(format); Failed(result)) return result;
+        return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
+    }
 
     HRESULT SetInputType(const AudioFormat& format) override {
         Reset();

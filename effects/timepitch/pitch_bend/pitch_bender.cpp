@@ -17,6 +17,8 @@ constexpr std::size_t kRatioTableLength = 1000;
 
 constexpr float kMaxRangeSemitones = 60.0f;
 constexpr std::size_t kRoomPerInputFrame = 64;  // twice the ratio of the widest range
+/// The output room of a block of 100 ms.
+constexpr double kHeldSeconds = 0.1 * kRoomPerInputFrame;
 
 constexpr ParamSpec kParams[] = {
     {145, ValueType::kSelection, Display::kHidden, Unit::kRecord},
@@ -42,6 +44,10 @@ HRESULT PitchBender::SetInputType(const AudioFormat* format) {
                     format->nChannels, IsFloatFormat(*format) ? "" : "not");
     }
     return result;
+}
+
+HRESULT PitchBender::CheckFormat(const AudioFormat& format) const {
+    return FitsInMemory(format, kHeldSeconds) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT PitchBender::Configure() {

@@ -33,6 +33,7 @@ private:
         std::size_t tailFrames;
     };
 
+    HRESULT CheckFormat(const AudioFormat& format) const override;
     HRESULT Configure() override;
     BlockFrames PreferredBlock() const override;
     Output OutputKind() const override { return Output::kVariable; }

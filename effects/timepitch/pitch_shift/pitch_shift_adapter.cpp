@@ -12,12 +12,16 @@ constexpr ParamSpec kParams[] = {
     {0, ValueType::kInt32, Display::kRange, Unit::kSemitones, 6, -6, 1, 0},
 };
 
+/// The output room of one block, the most that it holds of each channel.
+constexpr double kHeldSeconds = 0.046;
+
 class PitchShiftAdapter final : public EffectEngine {
 public:
     PitchShiftAdapter() : EffectEngine(kParams, Samples::kNative) {}
 
     HRESULT CheckFormat(const AudioFormat& format) const override {
-        return CPitchShifter::Accepts(format) ? S_OK : E_INVALIDARG;
+        return CPitchShifter::Accepts(format) && FitsInMemory(format, kHeldSeconds) ? S_OK
+                                                                                    : E_INVALIDARG;
     }
 
     HRESULT SetInputType(const AudioFormat& format) override {

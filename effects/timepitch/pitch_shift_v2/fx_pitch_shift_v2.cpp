@@ -14,6 +14,11 @@ constexpr ParamSpec kParams[] = {
     {209, ValueType::kFloat, Display::kRange, Unit::kNone, 1, 0, 0.1, 0.5},
 };
 
+/// Its stretchers and splitters take more than the limit beyond 768000 samples a second in all
+/// channels (eight at 96 kHz), as measured.
+constexpr double kHeldSeconds =
+    static_cast<double>(kMostBytesPerFormat) / (sizeof(float) * 768000.0);
+
 }  // namespace
 
 FxPitchShiftv2::FxPitchShiftv2()
@@ -21,7 +26,8 @@ FxPitchShiftv2::FxPitchShiftv2()
                    {.params = kParams, .takesInterleaved = true, .takesNullWhenEmpty = true}) {}
 
 HRESULT FxPitchShiftv2::CheckFormat(const AudioFormat& format) const {
-    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
+    const bool fits = FitsInMemory(format, kHeldSeconds);
+    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) && fits ? S_OK : E_INVALIDARG;
 }
 
 HRESULT FxPitchShiftv2::Configure() {

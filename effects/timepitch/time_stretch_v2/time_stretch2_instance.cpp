@@ -19,10 +19,16 @@ constexpr ParamSpec kParams[] = {
     {224, ValueType::kBool, Display::kSwitch, Unit::kNone, 1, 0, 1, 1},
 };
 
+/// Its stretcher's transforms grow past the limit beyond 1.536 million samples a second in all
+/// channels, as measured.
+constexpr double kHeldSeconds =
+    static_cast<double>(kMostBytesPerFormat) / (sizeof(float) * 1536000.0);
+
 bool IsSupported(const AudioFormat& format) {
     const bool isPcm16 = format.wFormatTag == kFormatTagPcm && format.wBitsPerSample == 16;
     return (isPcm16 || IsFloatFormat(format)) && IsWellFormed(format) &&
-           RealTimeStretcher::WorksAt(format.nSamplesPerSec);
+           RealTimeStretcher::WorksAt(format.nSamplesPerSec) &&
+           FitsInMemory(FloatFormat(format.nSamplesPerSec, format.nChannels), kHeldSeconds);
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ std::size_t MeasureStretcherLatency(uint32_t sampleRate) {
     return latency;
 }
 
+/// Its stretchers, spectral stages and queues take more than the limit beyond 1.4112 million
+/// samples a second in all channels (eight at 176.4 kHz), as measured.
+constexpr double kHeldSeconds =
+    static_cast<double>(kMostBytesPerFormat) / (sizeof(float) * 1411200.0);
+
 }  // namespace
 
 VoiceChanger::VoiceChanger()
@@ -63,7 +68,8 @@ HRESULT VoiceChanger::SetInputType(const AudioFormat* format) {
 }
 
 HRESULT VoiceChanger::CheckFormat(const AudioFormat& format) const {
-    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) ? S_OK : E_INVALIDARG;
+    const bool fits = FitsInMemory(format, kHeldSeconds);
+    return RealTimeStretcher::WorksAt(format.nSamplesPerSec) && fits ? S_OK : E_INVALIDARG;
 }
 
 HRESULT VoiceChanger::Configure() {

@@ -60,9 +60,12 @@ constexpr Spread kLevels{0.0f, 1.0f, 0.06f};
 constexpr Spread kDepths{0.0f, 0.01f, 0.001f};
 constexpr Spread kRates{0.1f, 5.0f, 0.3f};
 
+/// Its blocks of 100 ms, and delay lines for the longest delay and depth.
+constexpr double kHeldSeconds = 0.115;
+
 }  // namespace
 
-CChorus::CChorus() : ModulationEngine(kParams) {}
+CChorus::CChorus() : ModulationEngine(kParams, kHeldSeconds) {}
 
 bool CChorus::TakeParam(uint32_t index, const void* value) {
     if (index == kLfoOffset) return TakeLfoOffset(value);

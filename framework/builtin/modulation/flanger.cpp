@@ -31,9 +31,12 @@ constexpr CFlanger::Settings kPresets[] = {
     {0.006f, 0.002f, 0.8f, 0.65f, 2.0f, LfoShape::kSine, 0.25f},
 };
 
+/// Its blocks of 100 ms; the delay lines are shorter.
+constexpr double kHeldSeconds = 0.1;
+
 }  // namespace
 
-CFlanger::CFlanger() : ModulationEngine(kParams) {}
+CFlanger::CFlanger() : ModulationEngine(kParams, kHeldSeconds) {}
 
 bool CFlanger::TakeParam(uint32_t index, const void* value) {
     switch (index) {

@@ -19,7 +19,8 @@ HRESULT ModulationEngine::CheckFormat(const AudioFormat& format) const {
     if (!IsFloatFormat(format)) return E_FAIL;
     const bool usableRate =
         format.nSamplesPerSec >= kMinSampleRate && format.nSamplesPerSec <= kMaxSampleRate;
-    return usableRate && IsWellFormed(format, UINT16_MAX) ? S_OK : E_INVALIDARG;
+    const bool fits = FitsInMemory(format, m_heldSeconds);
+    return usableRate && fits && IsWellFormed(format, UINT16_MAX) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT ModulationEngine::SetInputType(const AudioFormat& format) {

@@ -32,8 +32,9 @@ protected:
         float* out;
     };
 
-    explicit ModulationEngine(ParamTable params)
-        : EffectEngine(params, Samples::kNative, Layout::kPlanar) {}
+    /// `heldSeconds` is the most of the stream that the engine holds at once, blocks and state.
+    ModulationEngine(ParamTable params, double heldSeconds)
+        : EffectEngine(params, Samples::kNative, Layout::kPlanar), m_heldSeconds(heldSeconds) {}
 
     /// Stores a value; false when it is out of range.
     virtual bool TakeParam(uint32_t index, const void* value) = 0;
@@ -81,6 +82,7 @@ private:
     bool IsLfe(std::size_t channel) const { return m_format.nChannels >= 5 && channel == 3; }
     void BlendWithPreviousBlock(std::size_t frames);
 
+    double m_heldSeconds;
     AudioFormat m_format{};
     std::vector<Plane> m_planes;
     std::vector<float> m_lastOut;

@@ -32,9 +32,12 @@ constexpr CPhaser::Settings kPresets[] = {
     {5, 0.5f, 1.5f, 300, 0.86f, 0.83f},
 };
 
+/// Its blocks of 100 ms.
+constexpr double kHeldSeconds = 0.1;
+
 }  // namespace
 
-CPhaser::CPhaser() : ModulationEngine(kParams) {}
+CPhaser::CPhaser() : ModulationEngine(kParams, kHeldSeconds) {}
 
 bool CPhaser::TakeParam(uint32_t index, const void* value) {
     if (index == kLfoOffset) return TakeLfoOffset(value);

@@ -25,6 +25,9 @@ constexpr ParamSpec kParams[] = {
 };
 // clang-format on
 
+/// Ten seconds of echo memory, and the blocks around it; a rate beyond answers as one too high.
+constexpr double kHeldSeconds = 10.6;
+
 /// Unknown indices and refused values are answered S_OK, with nothing done.
 class EqEchoAdapter final : public EffectEngine {
 public:
@@ -34,7 +37,8 @@ public:
 
     HRESULT CheckFormat(const AudioFormat& format) const override {
         if (!m_echo.HasEqualiser() || !IsFloatFormat(format)) return E_FAIL;
-        return EffectEngine::CheckFormat(format);
+        if (const HRESULT result = EffectEngine::CheckFormat(format); Failed(result)) return result;
+        return FitsInMemory(format, kHeldSeconds) ? S_OK : E_FAIL;
     }
 
     HRESULT SetInputType(const AudioFormat& format) override {

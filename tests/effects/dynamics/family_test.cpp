@@ -61,8 +61,9 @@ TEST(DynamicsFamily, RefusesWideFloatsNineChannelsAndAbsurdRates) {
 
         const bool hasLowestRate = keepsEarlierFormat || id == DSP_ID_EQ_MATCH;
         EXPECT_EQ(TryFormat(effect, FloatFormat(199, 1)), hasLowestRate ? E_INVALIDARG : S_OK);
-        const bool growsWithRate =
-            id == DSP_ID_DELAY || id == DSP_ID_REVERB || id == DSP_ID_EQ_MATCH;
+        const bool growsWithRate = id == DSP_ID_DELAY || id == DSP_ID_REVERB ||
+                                   id == DSP_ID_EQ_MATCH || id == DSP_ID_COMPRESSOR ||
+                                   id == DSP_ID_STEREO_EXPANDER || id == DSP_ID_DUCKING;
         EXPECT_EQ(TryFormat(effect, FloatFormat(UINT32_MAX, 1)),
                   growsWithRate ? E_INVALIDARG : S_OK);
     }

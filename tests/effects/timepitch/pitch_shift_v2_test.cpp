@@ -36,8 +36,12 @@ TEST(PitchShiftV2, ShiftsEachChannelAndKeepsLengthAndLevel) {
 }
 
 TEST(PitchShiftV2, ShiftsUpAndDownAtTheEdgesOfItsRates) {
-    for (const uint32_t rate :
-         {RealTimeStretcher::kLowestWorkingRate, RealTimeStretcher::kHighestWorkingRate}) {
+    // The highest common rate that it takes in stereo.
+    constexpr uint32_t kHighRate = 192000;
+    ASSERT_GE(HighestRateTaken(DSP_ID_PITCH_SHIFT_V2, 2, RealTimeStretcher::kLowestWorkingRate,
+                               RealTimeStretcher::kHighestWorkingRate),
+              kHighRate);
+    for (const uint32_t rate : {RealTimeStretcher::kLowestWorkingRate, kHighRate}) {
         const double toneHz = rate / 19.2;  // 2500 Hz at 48 kHz
         const std::size_t frames = rate / 2;
         const Sound tones =

@@ -113,12 +113,15 @@ TEST(TimeStretchV2, AppliesEarlySettingsAndStartsAfreshAfterARefusedFormat) {
 }
 
 TEST(TimeStretchV2, WorksAtTheEdgesOfItsRates) {
+    const uint32_t highest =
+        HighestRateTaken(DSP_ID_TIME_STRETCH_V2, 1, RealTimeStretcher::kLowestWorkingRate,
+                         RealTimeStretcher::kHighestWorkingRate);
     const struct {
         uint32_t rate;
         double speed;
         bool keepPitch;
     } cases[] = {
-        {6024, 1.1, false}, {6024, 0.8, true}, {3'000'000, 1.1, false}, {3'000'000, 0.8, true}};
+        {6024, 1.1, false}, {6024, 0.8, true}, {highest, 1.1, false}, {highest, 0.8, true}};
     for (const auto& test : cases) {
         SCOPED_TRACE(testing::Message() << test.rate << " Hz at speed " << test.speed);
         const double toneHz = test.rate / 8.0;
