@@ -76,6 +76,7 @@ HRESULT VoiceChanger::Configure() {
     m_workers.SetChannels(Channels());
     m_output.SetChannels(Channels());
     m_owedFrames = 0;
+    m_silence.assign(kBlockFrames, 0.0f);
     m_roomFrames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
                    MeasureStretcherLatency(SampleRate());
     return S_OK;
@@ -98,7 +99,10 @@ HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
         case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
         case kRobotEnable: m_robotOn = ReadParam<bool>(value); return S_OK;
         case kIsLastProcess: m_lastProcess = ReadParam<bool>(value); return S_OK;
-        case kMono: SetMono(ReadParam<bool>(value)); return S_OK;
+        case kMono:
+            if (ReadParam<bool>(value) != m_mono)
+                SetMono(!m_mono);  // a new stretcher starts afresh
+            return S_OK;
         default: return E_INVALIDARG;
     }
 }
@@ -175,6 +179,7 @@ HRESULT VoiceChanger::Reset() {
 HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
     if (block.frames > 0) RunChains(block);
     m_owedFrames += static_cast<int64_t>(block.frames);
+    if (m_lastProcess) FlushChains();
     // Channels fall out of step when some of them have sat out a stretch in mono.
     AlignChannels(m_lastProcess ? static_cast<std::size_t>(std::max<int64_t>(m_owedFrames, 0))
                                 : m_output[0].Size());
@@ -207,6 +212,23 @@ void VoiceChanger::RunChains(const PlanarBlock& block) {
         for (std::size_t c = 0; c < block.channels; ++c) runChain(c);  // only clips
     }
     m_stretcher->Drop(m_stretcher->Available());
+}
+
+// The engines hold the end of the stream until more input pushes it out: silence does so, and
+// what it adds beyond the stream's length is cut.
+void VoiceChanger::FlushChains() {
+    std::array<uint8_t*, kMaxChannels> planes{};
+    planes.fill(reinterpret_cast<uint8_t*>(m_silence.data()));
+    const PlanarBlock silence{.inPlanes = planes.data(),
+                              .outPlanes = planes.data(),
+                              .channels = Channels(),
+                              .frames = m_silence.size(),
+                              .roomFrames = 0};
+    const std::size_t mostBlocks = 2 * (m_roomFrames / kBlockFrames + 1);
+    for (std::size_t blocks = 0; blocks < mostBlocks && m_owedFrames > 0 &&
+                                 m_output[0].Size() < static_cast<std::size_t>(m_owedFrames);
+         ++blocks)
+        RunChains(silence);
 }
 
 /// Cuts the waiting output of every channel to `frames`, or fills it up with silence.

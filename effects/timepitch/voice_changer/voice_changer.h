@@ -15,7 +15,8 @@ namespace sonavex {
 
 /// Turns a voice into another through three switched stages: semitone shift, fine pitch and robot.
 /// The fine pitch is the morpher's work, unless it is the only stage: then a stretcher does it for
-/// all channels together. A stream's last block is padded with silence to the length of its input.
+/// all channels together. The block after the last-process switch also pushes out what the
+/// engines hold, so that a stream comes out whole and as long as it went in.
 class VoiceChanger final : public PlanarEffect {
 public:
     VoiceChanger();
@@ -41,6 +42,7 @@ private:
 
     bool UsesStretcher() const { return m_finePitchOn && !m_semitoneShiftOn && !m_robotOn; }
     void RunChains(const PlanarBlock& block);
+    void FlushChains();
     void AlignChannels(std::size_t frames);
 
     bool m_semitoneShiftOn = false;
@@ -59,6 +61,7 @@ private:
     ChannelWorkers m_workers;
     OutputQueue m_output;
     std::size_t m_roomFrames = 0;
+    std::vector<float> m_silence;
     /// Frames taken from the host less those given to it; a shifted stream can run slightly ahead.
     int64_t m_owedFrames = 0;
 };

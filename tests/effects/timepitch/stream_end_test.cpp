@@ -1,0 +1,122 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "sonavex/params/pitch_shift.h"
+#include "sonavex/params/voice_changer.h"
+#include "tests/effects/timepitch/pass_helpers.h"
+
+namespace sonavex::test {
+namespace {
+
+constexpr std::size_t kTailFrames = Seconds(0.1);
+
+/// 0.7 s of recorded speech that ends inside a voiced stretch, and the same speech going on.
+struct VoicedEnd {
+    Sound alone;
+    Sound continued;
+};
+
+VoicedEnd SpeechEndingVoiced() {
+    const Sound speech = RecordedSpeech();
+    const SignalView voice = speech[0];
+    const std::size_t length = Seconds(0.7);
+    const std::size_t more = Seconds(0.5);
+    std::size_t end = length;
+    double loudestDb = -1e9;
+    for (std::size_t e = length; e + more <= voice.size(); e += 480) {
+        const double levelDb = RmsDb(Slice(voice, e - Seconds(0.05), Seconds(0.05)));
+        if (levelDb > loudestDb) loudestDb = levelDb, end = e;
+    }
+    const auto piece = [&](std::size_t frames) {
+        const SignalView part = Slice(voice, end - length, frames);
+        return Mono(Signal(part.begin(), part.end()));
+    };
+    return {piece(length), piece(length + more)};
+}
+
+std::size_t LongestSilentRun(SignalView signal) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const float x : signal) longest = std::max(longest, run = x == 0.0f ? run + 1 : 0);
+    return longest;
+}
+
+TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    const std::vector<std::string> settings[] = {
+        {"fine-pitch=1", "semitones=-18"},
+        {"fine-pitch=1", "semitones=0", "robot=1"},
+        {"robot=1"},
+        {"semitone-shift=1", "step=3"},
+        {"semitone-shift=1", "fine-pitch=1", "robot=1"},
+    };
+    for (const auto& setting : settings) {
+        SCOPED_TRACE(setting.front() + " " + setting.back());
+        const Sound alone = Apply("voice-changer", voice.alone, setting);
+        const Sound continued = Apply("voice-changer", voice.continued, setting);
+        ASSERT_EQ(alone.Frames(), voice.alone.Frames());
+        const std::size_t tail = alone.Frames() - kTailFrames;
+        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
+        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
+        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 6);
+    }
+}
+
+TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
+    using namespace params::voice_changer;
+    const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
+    const auto run = [&](bool again) {
+        host::EffectDriver effect = Open(DSP_ID_VOICE_CHANGER, FloatFormat(kRate, 1));
+        effect.Set<bool>(kSemitoneShiftEnable, true);
+        effect.Set<int32_t>(kSemitoneStep, 2);
+        Sound out = Stream(effect, Mono(Signal(input[0].begin(), input[0].begin() + 20000)));
+        if (again) {
+            effect.Set<int32_t>(kSemitoneStep, 2);
+            effect.Set<bool>(kMono, false);
+        }
+        Append(out, Stream(effect, Mono(Signal(input[0].begin() + 20000, input[0].end()))));
+        return out;
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
+TEST(PitchShift, KeepsTheAudioItHoldsThroughANewOrTheSameStep) {
+    const Sound input = Mono(Buzz(150, 0.3, Seconds(3)));
+    const std::size_t half = input.Frames() / 2;
+    const auto run = [&](int32_t secondStep) {
+        host::EffectDriver effect = Open(DSP_ID_PITCH_SHIFT, FloatFormat(kRate, 1));
+        effect.SetBlockFrames(1001);
+        effect.Set<int32_t>(params::pitch_shift::kStep, 3);
+        Sound out = Stream(effect, Mono(Signal(input[0].begin(), input[0].begin() + half)));
+        effect.Set<int32_t>(params::pitch_shift::kStep, secondStep);
+        Append(out, Stream(effect, Mono(Signal(input[0].begin() + half, input[0].end()))));
+        return out;
+    };
+    const Sound steady = run(3);
+    EXPECT_EQ(steady, run(3));
+    for (const int32_t step : {-2, 0}) {
+        SCOPED_TRACE(step);
+        const Sound changed = run(step);
+        EXPECT_NEAR(static_cast<double>(changed.Frames()), static_cast<double>(steady.Frames()),
+                    Seconds(0.016));
+        EXPECT_LT(LongestSilentRun(changed[0]), 8u);
+    }
+}
+
+TEST(DialogContour, KeepsTheStartOfTheSelection) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{}, std::vector<std::string>{"preset=2"}}) {
+        const Sound out = Apply("dialog-contour", voice.alone, settings);
+        ASSERT_EQ(out.Frames(), voice.alone.Frames());
+        const std::size_t start = Seconds(0.02);
+        EXPECT_LT(LongestSilentRun(Slice(out[0], 0, start)), 8u);
+        EXPECT_NEAR(RmsDb(Slice(out[0], 0, start)), RmsDb(Slice(voice.alone[0], 0, start)), 4);
+    }
+}
+
+}  // namespace
+}  // namespace sonavex::test
