@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "dsp/pcm.h"
@@ -26,6 +27,8 @@ public:
     void Reset();
 
 private:
+    /// Keeps the latest samples that the stream's end is to mirror.
+    void Remember(std::span<const float> samples);
     void Collect(uint64_t mostFrames);
     void Restart();
 
@@ -38,6 +41,8 @@ private:
     double m_dueFrames = 0.0;
     uint64_t m_collectedFrames = 0;
     std::vector<float> m_work;
+    std::vector<float> m_recent;
+    std::size_t m_recentSamples = 0;
     BasicSampleQueue<uint8_t> m_output;
 };
 

@@ -65,6 +65,20 @@ TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
     }
 }
 
+TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const double speed : {0.5, 0.8, 1.5}) {
+        SCOPED_TRACE(speed);
+        const std::vector<std::string> settings{"speed=" + std::to_string(speed), "keep-pitch=1"};
+        const Sound alone = Apply("time-stretch", voice.alone, settings);
+        const Sound continued = Apply("time-stretch", voice.continued, settings);
+        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        const std::size_t tail = alone.Frames() - kTailFrames;
+        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
+        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
+    }
+}
+
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
     using namespace params::voice_changer;
     const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
