@@ -21,8 +21,9 @@ TempoChanger::TempoChanger(const AudioFormat& format)
       m_channels(format.nChannels),
       m_frameBytes(format.nBlockAlign),
       m_work(kChunkFrames * m_channels),
-      m_recent(m_channels * std::max<std::size_t>(
-                               1, static_cast<std::size_t>(format.nSamplesPerSec * kMirroredSeconds))) {
+      m_recent(m_channels *
+               std::max<std::size_t>(
+                   1, static_cast<std::size_t>(format.nSamplesPerSec * kMirroredSeconds))) {
     m_processor.setChannels(format.nChannels);
     m_processor.setSampleRate(std::min(format.nSamplesPerSec, kHighestProcessorRate));
 }

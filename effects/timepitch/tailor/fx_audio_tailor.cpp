@@ -3,6 +3,7 @@
 #include <soundtouch/SoundTouch.h>
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -23,6 +24,8 @@ constexpr uint32_t kMaxSampleRate = 192000;
 constexpr double kMaxSemitones = 60.0;
 constexpr double kMinFactor = 0.05;
 constexpr double kMaxFactor = 51.0;
+/// More than the processor reads ahead of what it has finished, at any tempo.
+constexpr double kMirroredSeconds = 0.2;
 
 constexpr ParamSpec kParams[] = {
     {164, ValueType::kBool, Display::kHidden, Unit::kNone, 1, 0, 1, 0},
@@ -54,6 +57,9 @@ HRESULT FxAudioTailor::Configure() {
     m_processor = std::make_unique<soundtouch::SoundTouch>();
     m_processor->setSampleRate(SampleRate());
     m_processor->setChannels(m_inputFormat.nChannels);
+    m_recent.assign(static_cast<std::size_t>(SampleRate() * kMirroredSeconds) * Channels(), 0.0f);
+    m_mirrored.assign(m_recent.size(), 0.0f);
+    StartCounting();
     return S_OK;
 }
 
@@ -97,6 +103,7 @@ HRESULT FxAudioTailor::Reset() {
     const CAutoLock lock(m_lock);
     if (m_processor) m_processor->clear();
     m_flushPending = false;
+    StartCounting();
     return S_OK;
 }
 
@@ -128,14 +135,53 @@ HRESULT FxAudioTailor::ProcessBlock(PlanarBlock& block) {
 
 void FxAudioTailor::Put(ByteSpan interleaved) {
     const auto frames = static_cast<unsigned>(interleaved.size() / m_inputFormat.nBlockAlign);
-    if (frames > 0)
-        m_processor->putSamples(reinterpret_cast<const float*>(interleaved.data()), frames);
-    if (std::exchange(m_flushPending, false)) m_processor->flush();
+    if (frames > 0) {
+        const auto* samples = reinterpret_cast<const float*>(interleaved.data());
+        m_processor->putSamples(samples, frames);
+        Remember({samples, frames * Channels()});
+        m_dueFrames += frames * m_processor->getInputOutputSampleRatio();
+    }
+    if (std::exchange(m_flushPending, false)) Flush();
+}
+
+void FxAudioTailor::StartCounting() {
+    m_dueFrames = 0.0;
+    m_givenFrames = 0;
+    m_recentSamples = 0;
+}
+
+void FxAudioTailor::Remember(std::span<const float> samples) {
+    const std::size_t kept = std::min(samples.size(), m_recent.size());
+    const std::size_t moved = std::min(m_recentSamples, m_recent.size() - kept);
+    const auto recent = m_recent.begin();
+    std::copy(recent + static_cast<std::ptrdiff_t>(m_recentSamples - moved),
+              recent + static_cast<std::ptrdiff_t>(m_recentSamples), recent);
+    std::ranges::copy(samples.last(kept), recent + static_cast<std::ptrdiff_t>(moved));
+    m_recentSamples = moved + kept;
+}
+
+// The processor splices from a window that reaches past what it has finished. SoundTouch's flush
+// fills it with silence, which leaves holes in the last splices at slow tempos; so the stream's
+// own last frames follow it first, mirrored, and what they add beyond the stream's length is cut.
+void FxAudioTailor::Flush() {
+    const auto owed = std::llround(m_dueFrames) - static_cast<int64_t>(m_givenFrames);
+    const std::size_t channels = Channels();
+    const std::span mirrored = std::span(m_mirrored).first(m_recentSamples);
+    for (std::size_t i = 0; i < m_recentSamples; i += channels)
+        std::copy_n(m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentSamples - i - channels),
+                    channels, mirrored.begin() + static_cast<std::ptrdiff_t>(i));
+    m_processor->putSamples(mirrored.data(), static_cast<unsigned>(m_recentSamples / channels));
+    m_processor->flush();
+    m_processor->adjustAmountOfSamples(static_cast<unsigned>(std::max<int64_t>(owed, 0)));
+    m_recentSamples = 0;
 }
 
 std::size_t FxAudioTailor::Receive(WritableByteSpan interleaved) {
     const auto room = static_cast<unsigned>(interleaved.size() / m_inputFormat.nBlockAlign);
-    return m_processor->receiveSamples(reinterpret_cast<float*>(interleaved.data()), room);
+    const std::size_t frames =
+        m_processor->receiveSamples(reinterpret_cast<float*>(interleaved.data()), room);
+    m_givenFrames += frames;
+    return frames;
 }
 
 }  // namespace sonavex

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "framework/planar_effect.h"
@@ -37,6 +38,11 @@ private:
     void Put(ByteSpan interleaved);
     /// Returns the frames written.
     std::size_t Receive(WritableByteSpan interleaved);
+    /// Ends the stream at the length that its input and the factors give.
+    void Flush();
+    void StartCounting();
+    /// Keeps the latest samples that the stream's end is to mirror.
+    void Remember(std::span<const float> samples);
 
     bool m_flushPending = false;
     double m_pitchSemitones = 0.0;
@@ -44,6 +50,12 @@ private:
     double m_rate = 1.0;
     std::unique_ptr<soundtouch::SoundTouch> m_processor;
     std::vector<uint8_t> m_interleaved;
+    /// The output that the stream's input so far stands for, and the part of it given.
+    double m_dueFrames = 0.0;
+    uint64_t m_givenFrames = 0;
+    std::vector<float> m_recent;
+    std::size_t m_recentSamples = 0;
+    std::vector<float> m_mirrored;
 };
 
 }  // namespace sonavex

@@ -79,6 +79,23 @@ TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
     }
 }
 
+TEST(Tailor, FillsTheEndOfASlowOrRaisedStreamAsALongerStreamHasIt) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    const struct {
+        const char* setting;
+        double speed;
+    } cases[] = {{"tempo=0.5", 0.5}, {"tempo=0.25", 0.25}, {"pitch=12", 1}, {"tempo=1.5", 1.5}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.setting);
+        const Sound alone = Apply("tailor", voice.alone, {test.setting});
+        const Sound continued = Apply("tailor", voice.continued, {test.setting});
+        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / test.speed));
+        const std::size_t tail = alone.Frames() - kTailFrames;
+        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
+        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
+    }
+}
+
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
     using namespace params::voice_changer;
     const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
