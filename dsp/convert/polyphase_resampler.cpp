@@ -161,6 +161,7 @@ bool CPolyphaseResampler::DesignFilter() {
     if (term > kMaxPolyphaseTerm) return false;
     const double cutoff = kDesignPi / static_cast<double>(term);
     const std::vector<float> prototype = KaiserLowPass(60.0, cutoff, cutoff, 5.65326f);
+    m_prototypeTaps = prototype.size();
 
     // Tap k meets the sample k / L frames back when the phase is k mod L.
     const auto phases = static_cast<std::size_t>(m_up);
@@ -170,6 +171,22 @@ bool CPolyphaseResampler::DesignFilter() {
         m_phaseTaps[(k % phases + 1) * m_tapsPerPhase - 1 - k / phases] = prototype[k];
     }
     return true;
+}
+
+// Each filter is symmetric, so late by half its length: the polyphase prototype in steps of 1 / L
+// input frames, the anti-alias filter in input frames and the anti-imaging one in output frames.
+// The interpolation itself is on time.
+double CPolyphaseResampler::DelayFrames() const {
+    const auto halfOf = [](std::size_t taps) { return taps == 0 ? 0.0 : (taps - 1) / 2.0; };
+    const auto up = static_cast<double>(m_up);
+    const auto down = static_cast<double>(m_down);
+    switch (m_path) {
+        case Path::kPolyphase:
+            return halfOf(m_prototypeTaps) / down + halfOf(m_postFilterTaps.size());
+        case Path::kInterpolating:
+            return halfOf(m_preFilterTaps.size()) * up / down + halfOf(m_postFilterTaps.size());
+        default: return 0.0;
+    }
 }
 
 std::size_t CPolyphaseResampler::OutputSizeBound(std::size_t inBytes) const {

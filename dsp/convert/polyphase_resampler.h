@@ -32,6 +32,9 @@ public:
     /// Sets both formats to float and initialises.
     bool InitFloat(uint32_t channels, uint32_t inputRate, uint32_t outputRate);
 
+    /// How late the output is, in output frames.
+    double DelayFrames() const;
+
     /// An upper bound of the output for `inBytes`, whatever the state.
     std::size_t OutputSizeBound(std::size_t inBytes) const;
     /// Exactly what Process would write for `inBytes` now.
@@ -100,6 +103,7 @@ private:
 
     std::vector<float> m_phaseTaps;  // per phase, oldest sample's tap first
     std::size_t m_tapsPerPhase = 0;
+    std::size_t m_prototypeTaps = 0;
     std::vector<float> m_preFilterTaps;
     std::vector<float> m_postFilterTaps;
     std::array<Channel, kMaxChannels> m_channels;

@@ -96,6 +96,25 @@ TEST(Tailor, FillsTheEndOfASlowOrRaisedStreamAsALongerStreamHasIt) {
     }
 }
 
+TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
+    for (const double speed : {0.5, 0.8, 1.25, 2.0, 3.0}) {
+        SCOPED_TRACE(speed);
+        const std::vector<std::string> settings{"keep-pitch=0", "speed=" + std::to_string(speed)};
+        EXPECT_NEAR(
+            static_cast<double>(PeakPosition(Apply("time-stretch", Mono(click), settings)[0])),
+            12000 / speed, 1);
+
+        const Sound alone = Apply("time-stretch", voice.alone, settings);
+        const Sound continued = Apply("time-stretch", voice.continued, settings);
+        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        const std::size_t tail = alone.Frames() - kTailFrames;
+        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 30);
+        EXPECT_LT(LongestSilentRun(Slice(alone[0], 0, kTailFrames)), 8u);
+    }
+}
+
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
     using namespace params::voice_changer;
     const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
