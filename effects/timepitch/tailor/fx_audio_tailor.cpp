@@ -26,6 +26,7 @@ constexpr double kMinFactor = 0.05;
 constexpr double kMaxFactor = 51.0;
 /// More than the processor reads ahead of what it has finished, at any tempo.
 constexpr double kMirroredSeconds = 0.2;
+constexpr std::size_t kMostEndingChunks = 50;
 
 constexpr ParamSpec kParams[] = {
     {164, ValueType::kBool, Display::kHidden, Unit::kNone, 1, 0, 1, 0},
@@ -34,6 +35,24 @@ constexpr ParamSpec kParams[] = {
     {166, ValueType::kDouble, Display::kPlain, Unit::kNone, kMaxFactor, kMinFactor, 0, 1},
     {167, ValueType::kDouble, Display::kPlain, Unit::kNone, kMaxFactor, kMinFactor, 0, 1},
 };
+
+/// How late SoundTouch's rate transposer, with its anti-alias filter, brings a click out at a rate
+/// alone, in its output frames. The tempo stage does not move it.
+double MeasureTransposerDelay(uint32_t sampleRate, double rate) {
+    constexpr std::size_t kClickAt = 4096;
+    soundtouch::SoundTouch probe;
+    probe.setSampleRate(sampleRate);
+    probe.setChannels(1);
+    probe.setRate(rate);
+    std::vector<float> samples(4 * kClickAt);
+    samples[kClickAt] = 1.0f;
+    probe.putSamples(samples.data(), static_cast<unsigned>(samples.size()));
+    probe.flush();
+    samples.resize(probe.numSamples());
+    samples.resize(probe.receiveSamples(samples.data(), static_cast<unsigned>(samples.size())));
+    const auto peak = std::ranges::max_element(samples, {}, [](float x) { return std::abs(x); });
+    return static_cast<double>(peak - samples.begin()) - kClickAt / rate;
+}
 
 bool IsInRange(uint32_t index, double amount) {
     return index == kPitch ? amount >= -kMaxSemitones && amount <= kMaxSemitones
@@ -59,6 +78,9 @@ HRESULT FxAudioTailor::Configure() {
     m_processor->setChannels(m_inputFormat.nChannels);
     m_recent.assign(static_cast<std::size_t>(SampleRate() * kMirroredSeconds) * Channels(), 0.0f);
     m_mirrored.assign(m_recent.size(), 0.0f);
+    m_inForce = {};
+    m_transposerRate = 0.0;
+    UpdateDelay();
     StartCounting();
     return S_OK;
 }
@@ -76,14 +98,15 @@ HRESULT FxAudioTailor::SetAmount(uint32_t index, double amount) {
     if (!IsInRange(index, amount)) return E_INVALIDARG;
     if (index == kPitch) {
         m_pitchSemitones = amount;
-        if (m_processor) m_processor->setPitchSemiTones(amount);
+        if (m_processor) m_processor->setPitchSemiTones(m_inForce.pitchSemitones = amount);
     } else if (index == kTempo) {
         m_tempo = amount;
-        if (m_processor) m_processor->setTempo(amount);
+        if (m_processor) m_processor->setTempo(m_inForce.tempo = amount);
     } else {
         m_rate = amount;
-        if (m_processor) m_processor->setRate(amount);
+        if (m_processor) m_processor->setRate(m_inForce.rate = amount);
     }
+    if (m_processor) UpdateDelay();
     return S_OK;
 }
 
@@ -136,18 +159,47 @@ HRESULT FxAudioTailor::ProcessBlock(PlanarBlock& block) {
 void FxAudioTailor::Put(ByteSpan interleaved) {
     const auto frames = static_cast<unsigned>(interleaved.size() / m_inputFormat.nBlockAlign);
     if (frames > 0) {
+        if (std::exchange(m_streamStarting, false)) {
+            m_framesToDrop = static_cast<std::size_t>(std::lround(m_delayFrames));
+            m_dueFrames += static_cast<double>(m_framesToDrop);
+        }
         const auto* samples = reinterpret_cast<const float*>(interleaved.data());
         m_processor->putSamples(samples, frames);
         Remember({samples, frames * Channels()});
         m_dueFrames += frames * m_processor->getInputOutputSampleRatio();
+        DropLateStart();
     }
     if (std::exchange(m_flushPending, false)) Flush();
 }
 
+// The transposer runs before the tempo stage when it lowers the rate, and after it otherwise.
+void FxAudioTailor::UpdateDelay() {
+    const double pitch = std::exp2(m_inForce.pitchSemitones / 12.0);
+    const double rate = m_inForce.rate * pitch;
+    const double tempo = m_inForce.tempo / pitch;
+    if (rate != m_transposerRate) {
+        m_transposerRate = rate;
+        m_transposerDelay = MeasureTransposerDelay(SampleRate(), rate);
+    }
+    m_delayFrames = std::max(0.0, rate <= 1.0 ? m_transposerDelay / tempo : m_transposerDelay);
+}
+
 void FxAudioTailor::StartCounting() {
     m_dueFrames = 0.0;
-    m_givenFrames = 0;
+    m_takenFrames = 0;
     m_recentSamples = 0;
+    m_framesToDrop = 0;
+    m_endingFrames = 0;
+    m_streamStarting = true;
+}
+
+// The output is late by the transposer's delay; dropping as much of its start puts it on time.
+// The frames of a stream that has ended come first.
+void FxAudioTailor::DropLateStart() {
+    if (m_endingFrames > 0 || m_framesToDrop == 0) return;
+    const unsigned dropped = m_processor->receiveSamples(static_cast<unsigned>(m_framesToDrop));
+    m_framesToDrop -= dropped;
+    m_takenFrames += dropped;
 }
 
 void FxAudioTailor::Remember(std::span<const float> samples) {
@@ -164,7 +216,6 @@ void FxAudioTailor::Remember(std::span<const float> samples) {
 // fills it with silence, which leaves holes in the last splices at slow tempos; so the stream's
 // own last frames follow it first, mirrored, and what they add beyond the stream's length is cut.
 void FxAudioTailor::Flush() {
-    const auto owed = std::llround(m_dueFrames) - static_cast<int64_t>(m_givenFrames);
     const std::size_t channels = Channels();
     const std::span mirrored = std::span(m_mirrored).first(m_recentSamples);
     for (std::size_t i = 0; i < m_recentSamples; i += channels)
@@ -172,15 +223,33 @@ void FxAudioTailor::Flush() {
                     channels, mirrored.begin() + static_cast<std::ptrdiff_t>(i));
     m_processor->putSamples(mirrored.data(), static_cast<unsigned>(m_recentSamples / channels));
     m_processor->flush();
-    m_processor->adjustAmountOfSamples(static_cast<unsigned>(std::max<int64_t>(owed, 0)));
+    DropLateStart();
+    const auto owed = static_cast<unsigned>(
+        std::max<int64_t>(std::llround(m_dueFrames) - static_cast<int64_t>(m_takenFrames), 0));
+    // A stream shorter than the transposer's delay gives SoundTouch's flush too little to do.
+    for (std::size_t chunk = 0; chunk < kMostEndingChunks && m_processor->numSamples() < owed;
+         ++chunk)
+        PutSilence();
+    m_processor->adjustAmountOfSamples(owed);
     m_recentSamples = 0;
+    m_endingFrames = m_processor->numSamples();
+    m_streamStarting = true;
+}
+
+void FxAudioTailor::PutSilence() {
+    const std::span silence =
+        std::span(m_mirrored).first(m_mirrored.size() - m_mirrored.size() % Channels());
+    std::ranges::fill(silence, 0.0f);
+    m_processor->putSamples(silence.data(), static_cast<unsigned>(silence.size() / Channels()));
 }
 
 std::size_t FxAudioTailor::Receive(WritableByteSpan interleaved) {
     const auto room = static_cast<unsigned>(interleaved.size() / m_inputFormat.nBlockAlign);
     const std::size_t frames =
         m_processor->receiveSamples(reinterpret_cast<float*>(interleaved.data()), room);
-    m_givenFrames += frames;
+    m_takenFrames += frames;
+    m_endingFrames -= std::min(m_endingFrames, frames);
+    DropLateStart();
     return frames;
 }
 

@@ -41,6 +41,9 @@ private:
     /// Ends the stream at the length that its input and the factors give.
     void Flush();
     void StartCounting();
+    void UpdateDelay();
+    void DropLateStart();
+    void PutSilence();
     /// Keeps the latest samples that the stream's end is to mirror.
     void Remember(std::span<const float> samples);
 
@@ -50,9 +53,24 @@ private:
     double m_rate = 1.0;
     std::unique_ptr<soundtouch::SoundTouch> m_processor;
     std::vector<uint8_t> m_interleaved;
-    /// The output that the stream's input so far stands for, and the part of it given.
+    /// The settings that the processor has been given.
+    struct Settings {
+        double pitchSemitones = 0.0;
+        double tempo = 1.0;
+        double rate = 1.0;
+    };
+    Settings m_inForce;
+    double m_transposerRate = 0.0;
+    double m_transposerDelay = 0.0;
+    double m_delayFrames = 0.0;
+
+    /// What the processor is to give for the input so far, counting the late start that is
+    /// dropped, and what it has given.
     double m_dueFrames = 0.0;
-    uint64_t m_givenFrames = 0;
+    uint64_t m_takenFrames = 0;
+    std::size_t m_framesToDrop = 0;
+    std::size_t m_endingFrames = 0;  ///< Of a stream that has ended, still to be taken.
+    bool m_streamStarting = true;
     std::vector<float> m_recent;
     std::size_t m_recentSamples = 0;
     std::vector<float> m_mirrored;

@@ -115,6 +115,24 @@ TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
     }
 }
 
+TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
+    for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(rate);
+        const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
+        EXPECT_NEAR(static_cast<double>(PeakPosition(Apply("tailor", Mono(click), settings)[0])),
+                    12000 / rate, 1);
+
+        const Sound alone = Apply("tailor", voice.alone, settings);
+        const Sound continued = Apply("tailor", voice.continued, settings);
+        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / rate));
+        const std::size_t tail = alone.Frames() - kTailFrames;
+        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 30);
+        EXPECT_LT(LongestSilentRun(Slice(alone[0], 0, kTailFrames)), 8u);
+    }
+}
+
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
     using namespace params::voice_changer;
     const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
