@@ -21,9 +21,7 @@ TempoChanger::TempoChanger(const AudioFormat& format)
       m_channels(format.nChannels),
       m_frameBytes(format.nBlockAlign),
       m_work(kChunkFrames * m_channels),
-      m_recent(m_channels *
-               std::max<std::size_t>(
-                   1, static_cast<std::size_t>(format.nSamplesPerSec * kMirroredSeconds))) {
+      m_recent(m_channels, static_cast<std::size_t>(format.nSamplesPerSec * kMirroredSeconds)) {
     m_processor.setChannels(format.nChannels);
     m_processor.setSampleRate(std::min(format.nSamplesPerSec, kHighestProcessorRate));
 }
@@ -43,20 +41,11 @@ void TempoChanger::Put(ByteSpan in) {
     while (const std::size_t frames = std::min(kChunkFrames, in.size() / m_frameBytes)) {
         DecodeFinite(m_type, in, std::span(m_work).first(frames * m_channels));
         m_processor.putSamples(m_work.data(), static_cast<unsigned>(frames));
-        Remember(std::span(m_work).first(frames * m_channels));
+        m_recent.Push(std::span(m_work).first(frames * m_channels));
         m_dueFrames += static_cast<double>(frames) / m_speed;
         Collect(UINT64_MAX);
         in = in.subspan(frames * m_frameBytes);
     }
-}
-
-void TempoChanger::Remember(std::span<const float> samples) {
-    const std::size_t kept = std::min(samples.size(), m_recent.size());
-    const std::size_t moved = std::min(m_recentSamples, m_recent.size() - kept);
-    std::copy(m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentSamples - moved),
-              m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentSamples), m_recent.begin());
-    std::ranges::copy(samples.last(kept), m_recent.begin() + static_cast<std::ptrdiff_t>(moved));
-    m_recentSamples = moved + kept;
 }
 
 // The stretcher splices from a window that reaches past what it has finished. Silence there would
@@ -65,16 +54,12 @@ void TempoChanger::Remember(std::span<const float> samples) {
 // gives up after a fixed amount of silence, too little at high rates.
 void TempoChanger::EndStream() {
     const auto total = static_cast<uint64_t>(std::llround(m_dueFrames));
-    for (std::size_t done = 0; done < m_recentSamples && m_collectedFrames < total;) {
-        const std::size_t samples = std::min(m_recentSamples - done, m_work.size());
-        for (std::size_t i = 0; i < samples; i += m_channels) {
-            const std::size_t frameStart = m_recentSamples - done - i - m_channels;
-            std::copy_n(m_recent.begin() + static_cast<std::ptrdiff_t>(frameStart), m_channels,
-                        m_work.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        m_processor.putSamples(m_work.data(), static_cast<unsigned>(samples / m_channels));
+    for (std::size_t done = 0; m_collectedFrames < total;) {
+        const std::size_t frames = m_recent.CopyMirrored(done, m_work);
+        if (frames == 0) break;
+        m_processor.putSamples(m_work.data(), static_cast<unsigned>(frames));
         Collect(total - m_collectedFrames);
-        done += samples;
+        done += frames;
     }
     while (m_collectedFrames < total) {
         std::ranges::fill(m_work, 0.0f);
@@ -108,7 +93,7 @@ void TempoChanger::Restart() {
     m_processor.clear();
     m_dueFrames = 0.0;
     m_collectedFrames = 0;
-    m_recentSamples = 0;
+    m_recent.Clear();
 }
 
 }  // namespace sonavex::companion

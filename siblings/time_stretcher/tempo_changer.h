@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "dsp/pcm.h"
+#include "dsp/recent_frames.h"
 #include "dsp/sample_queue.h"
 
 namespace sonavex::companion {
@@ -27,8 +27,6 @@ public:
     void Reset();
 
 private:
-    /// Keeps the latest samples that the stream's end is to mirror.
-    void Remember(std::span<const float> samples);
     void Collect(uint64_t mostFrames);
     void Restart();
 
@@ -41,8 +39,7 @@ private:
     double m_dueFrames = 0.0;
     uint64_t m_collectedFrames = 0;
     std::vector<float> m_work;
-    std::vector<float> m_recent;
-    std::size_t m_recentSamples = 0;
+    RecentFrames m_recent;  ///< For the stream's end to mirror.
     BasicSampleQueue<uint8_t> m_output;
 };
 

@@ -76,8 +76,9 @@ HRESULT FxAudioTailor::Configure() {
     m_processor = std::make_unique<soundtouch::SoundTouch>();
     m_processor->setSampleRate(SampleRate());
     m_processor->setChannels(m_inputFormat.nChannels);
-    m_recent.assign(static_cast<std::size_t>(SampleRate() * kMirroredSeconds) * Channels(), 0.0f);
-    m_mirrored.assign(m_recent.size(), 0.0f);
+    const auto mirroredFrames = static_cast<std::size_t>(SampleRate() * kMirroredSeconds);
+    m_recent = RecentFrames(Channels(), mirroredFrames);
+    m_mirrored.assign(mirroredFrames * Channels(), 0.0f);
     m_inForce = {};
     m_transposerRate = 0.0;
     UpdateDelay();
@@ -165,7 +166,7 @@ void FxAudioTailor::Put(ByteSpan interleaved) {
         }
         const auto* samples = reinterpret_cast<const float*>(interleaved.data());
         m_processor->putSamples(samples, frames);
-        Remember({samples, frames * Channels()});
+        m_recent.Push({samples, frames * Channels()});
         m_dueFrames += frames * m_processor->getInputOutputSampleRatio();
         DropLateStart();
     }
@@ -187,7 +188,7 @@ void FxAudioTailor::UpdateDelay() {
 void FxAudioTailor::StartCounting() {
     m_dueFrames = 0.0;
     m_takenFrames = 0;
-    m_recentSamples = 0;
+    m_recent.Clear();
     m_framesToDrop = 0;
     m_endingFrames = 0;
     m_streamStarting = true;
@@ -202,26 +203,12 @@ void FxAudioTailor::DropLateStart() {
     m_takenFrames += dropped;
 }
 
-void FxAudioTailor::Remember(std::span<const float> samples) {
-    const std::size_t kept = std::min(samples.size(), m_recent.size());
-    const std::size_t moved = std::min(m_recentSamples, m_recent.size() - kept);
-    const auto recent = m_recent.begin();
-    std::copy(recent + static_cast<std::ptrdiff_t>(m_recentSamples - moved),
-              recent + static_cast<std::ptrdiff_t>(m_recentSamples), recent);
-    std::ranges::copy(samples.last(kept), recent + static_cast<std::ptrdiff_t>(moved));
-    m_recentSamples = moved + kept;
-}
-
 // The processor splices from a window that reaches past what it has finished. SoundTouch's flush
 // fills it with silence, which leaves holes in the last splices at slow tempos; so the stream's
 // own last frames follow it first, mirrored, and what they add beyond the stream's length is cut.
 void FxAudioTailor::Flush() {
-    const std::size_t channels = Channels();
-    const std::span mirrored = std::span(m_mirrored).first(m_recentSamples);
-    for (std::size_t i = 0; i < m_recentSamples; i += channels)
-        std::copy_n(m_recent.begin() + static_cast<std::ptrdiff_t>(m_recentSamples - i - channels),
-                    channels, mirrored.begin() + static_cast<std::ptrdiff_t>(i));
-    m_processor->putSamples(mirrored.data(), static_cast<unsigned>(m_recentSamples / channels));
+    const std::size_t mirroredFrames = m_recent.CopyMirrored(0, m_mirrored);
+    m_processor->putSamples(m_mirrored.data(), static_cast<unsigned>(mirroredFrames));
     m_processor->flush();
     DropLateStart();
     const auto owed = static_cast<unsigned>(
@@ -231,7 +218,7 @@ void FxAudioTailor::Flush() {
          ++chunk)
         PutSilence();
     m_processor->adjustAmountOfSamples(owed);
-    m_recentSamples = 0;
+    m_recent.Clear();
     m_endingFrames = m_processor->numSamples();
     m_streamStarting = true;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "dsp/recent_frames.h"
 #include "framework/planar_effect.h"
 
 namespace soundtouch {
@@ -44,8 +45,6 @@ private:
     void UpdateDelay();
     void DropLateStart();
     void PutSilence();
-    /// Keeps the latest samples that the stream's end is to mirror.
-    void Remember(std::span<const float> samples);
 
     bool m_flushPending = false;
     double m_pitchSemitones = 0.0;
@@ -71,8 +70,7 @@ private:
     std::size_t m_framesToDrop = 0;
     std::size_t m_endingFrames = 0;  ///< Of a stream that has ended, still to be taken.
     bool m_streamStarting = true;
-    std::vector<float> m_recent;
-    std::size_t m_recentSamples = 0;
+    RecentFrames m_recent;  ///< For the stream's end to mirror.
     std::vector<float> m_mirrored;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sonavex/params/pitch_shift.h"
+#include "sonavex/params/time_stretch.h"
 #include "sonavex/params/voice_changer.h"
 #include "tests/effects/timepitch/pass_helpers.h"
 
@@ -113,6 +114,21 @@ TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
         EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 30);
         EXPECT_LT(LongestSilentRun(Slice(alone[0], 0, kTailFrames)), 8u);
     }
+}
+
+TEST(TimeStretch, FinishesOneSpeedBeforeTheNext) {
+    using namespace params::time_stretch;
+    const Signal buzz = Buzz(150, 0.3, Seconds(1));
+    host::EffectDriver effect = Open(DSP_ID_TIME_STRETCH, FloatFormat(kRate, 1));
+    effect.Set<bool>(kKeepPitch, false);
+    effect.Set<float>(kSpeedRatio, 0.5f);
+    Sound out = Stream(effect, Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.5))));
+    effect.Set<float>(kSpeedRatio, 2.0f);
+    Append(out, Stream(effect, Mono(Signal(buzz.begin() + Seconds(0.5), buzz.end()))));
+    Append(out, Drain(effect));
+    EXPECT_EQ(out.Frames(), Seconds(1.0) + Seconds(0.25));
+    EXPECT_LT(LongestSilentRun(out[0]), 8u);
+    EXPECT_NEAR(RmsDb(Slice(out[0], Seconds(0.95), Seconds(0.1))), RmsDb(buzz), 1);
 }
 
 TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
