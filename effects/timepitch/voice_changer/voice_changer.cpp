@@ -76,9 +76,11 @@ HRESULT VoiceChanger::Configure() {
     m_workers.SetChannels(Channels());
     m_output.SetChannels(Channels());
     m_owedFrames = 0;
-    m_silence.assign(kBlockFrames, 0.0f);
     m_roomFrames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
                    MeasureStretcherLatency(SampleRate());
+    m_flushBlock = MultiChannelBuffer(Channels());
+    m_flushBlock.Resize(kBlockFrames);
+    m_recent.assign(Channels(), RecentFrames(1, m_roomFrames));
     return S_OK;
 }
 
@@ -171,6 +173,7 @@ HRESULT VoiceChanger::Reset() {
     for (voice::ChannelChain& chain : m_chains) chain.Reset();
     if (m_stretcher) m_stretcher->Reset();
     m_output.Clear();
+    for (RecentFrames& recent : m_recent) recent.Clear();
     m_owedFrames = 0;
     m_lastProcess = false;
     return S_OK;
@@ -178,6 +181,8 @@ HRESULT VoiceChanger::Reset() {
 
 HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
     if (block.frames > 0) RunChains(block);
+    for (std::size_t c = 0; c < block.channels && block.frames > 0; ++c)
+        m_recent[c].Push(block.In(c));
     m_owedFrames += static_cast<int64_t>(block.frames);
     if (m_lastProcess) FlushChains();
     // Channels fall out of step when some of them have sat out a stretch in mono.
@@ -214,21 +219,29 @@ void VoiceChanger::RunChains(const PlanarBlock& block) {
     m_stretcher->Drop(m_stretcher->Available());
 }
 
-// The engines hold the end of the stream until more input pushes it out: silence does so, and
-// what it adds beyond the stream's length is cut.
+// The engines hold the end of the stream until more input pushes it out. Silence would fade the
+// last frames in with it, as their windows reach past the end; the stream's own last frames,
+// mirrored, do not, and what they add beyond the stream's length is cut.
 void VoiceChanger::FlushChains() {
     std::array<uint8_t*, kMaxChannels> planes{};
-    planes.fill(reinterpret_cast<uint8_t*>(m_silence.data()));
-    const PlanarBlock silence{.inPlanes = planes.data(),
-                              .outPlanes = planes.data(),
-                              .channels = Channels(),
-                              .frames = m_silence.size(),
-                              .roomFrames = 0};
+    for (std::size_t c = 0; c < Channels(); ++c)
+        planes[c] = reinterpret_cast<uint8_t*>(m_flushBlock.Channel(c).data());
+    const PlanarBlock mirrored{.inPlanes = planes.data(),
+                               .outPlanes = planes.data(),
+                               .channels = Channels(),
+                               .frames = m_flushBlock.Frames(),
+                               .roomFrames = 0};
     const std::size_t mostBlocks = 2 * (m_roomFrames / kBlockFrames + 1);
     for (std::size_t blocks = 0; blocks < mostBlocks && m_owedFrames > 0 &&
                                  m_output[0].Size() < static_cast<std::size_t>(m_owedFrames);
-         ++blocks)
-        RunChains(silence);
+         ++blocks) {
+        for (std::size_t c = 0; c < Channels(); ++c) {
+            const std::span<float> plane = m_flushBlock.Channel(c);
+            const std::size_t filled = m_recent[c].CopyMirrored(blocks * plane.size(), plane);
+            std::ranges::fill(plane.subspan(filled), 0.0f);
+        }
+        RunChains(mirrored);
+    }
 }
 
 /// Cuts the waiting output of every channel to `frames`, or fills it up with silence.

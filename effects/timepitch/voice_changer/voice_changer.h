@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/planar_buffer.h"
+#include "dsp/recent_frames.h"
 #include "effects/timepitch/common/real_time_stretcher.h"
 #include "effects/timepitch/voice_changer/channel_chain.h"
 #include "framework/channel_workers.h"
@@ -61,7 +63,8 @@ private:
     ChannelWorkers m_workers;
     OutputQueue m_output;
     std::size_t m_roomFrames = 0;
-    std::vector<float> m_silence;
+    MultiChannelBuffer m_flushBlock;
+    std::vector<RecentFrames> m_recent;  ///< Per channel, for the stream's end to mirror.
     /// Frames taken from the host less those given to it; a shifted stream can run slightly ahead.
     int64_t m_owedFrames = 0;
 };

@@ -149,6 +149,20 @@ TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
     }
 }
 
+TEST(VoiceChanger, GivesAShortVoiceAtTheLowestRatesWhole) {
+    constexpr uint32_t kLowRate = 8000;
+    const Signal voice = Buzz(140, 0.3, Seconds(0.8, kLowRate), kLowRate);
+    const Signal shortVoice(voice.begin(), voice.begin() + Seconds(0.3, kLowRate));
+    const std::vector<std::string> settings{"fine-pitch=1", "semitones=-18"};
+    const Sound alone = Apply("voice-changer", Mono(shortVoice, kLowRate), settings);
+    const Sound continued = Apply("voice-changer", Mono(voice, kLowRate), settings);
+    ASSERT_EQ(alone.Frames(), shortVoice.size());
+    const std::size_t tail = Seconds(0.2, kLowRate);
+    EXPECT_LT(LongestSilentRun(alone[0]), 8u);
+    EXPECT_NEAR(RmsDb(Slice(alone[0], tail)),
+                RmsDb(Slice(continued[0], tail, Seconds(0.1, kLowRate))), 2);
+}
+
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
     using namespace params::voice_changer;
     const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
