@@ -116,19 +116,28 @@ TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
     }
 }
 
-TEST(TimeStretch, FinishesOneSpeedBeforeTheNext) {
+TEST(TimeStretch, FinishesOneSpeedBeforeTheNextAndTakesTheSameAgainUnchanged) {
     using namespace params::time_stretch;
     const Signal buzz = Buzz(150, 0.3, Seconds(1));
-    host::EffectDriver effect = Open(DSP_ID_TIME_STRETCH, FloatFormat(kRate, 1));
-    effect.Set<bool>(kKeepPitch, false);
-    effect.Set<float>(kSpeedRatio, 0.5f);
-    Sound out = Stream(effect, Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.5))));
-    effect.Set<float>(kSpeedRatio, 2.0f);
-    Append(out, Stream(effect, Mono(Signal(buzz.begin() + Seconds(0.5), buzz.end()))));
-    Append(out, Drain(effect));
-    EXPECT_EQ(out.Frames(), Seconds(1.0) + Seconds(0.25));
-    EXPECT_LT(LongestSilentRun(out[0]), 8u);
-    EXPECT_NEAR(RmsDb(Slice(out[0], Seconds(0.95), Seconds(0.1))), RmsDb(buzz), 1);
+    const auto run = [&](float secondSpeed) {
+        host::EffectDriver effect = Open(DSP_ID_TIME_STRETCH, FloatFormat(kRate, 1));
+        effect.Set<bool>(kKeepPitch, false);
+        effect.Set<float>(kSpeedRatio, 0.5f);
+        Sound out = Stream(effect, Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.5))));
+        effect.Set<float>(kSpeedRatio, secondSpeed);
+        Append(out, Stream(effect, Mono(Signal(buzz.begin() + Seconds(0.5), buzz.end()))));
+        Append(out, Drain(effect));
+        return out;
+    };
+    const Sound changed = run(2.0f);
+    EXPECT_EQ(changed.Frames(), Seconds(1.0) + Seconds(0.25));
+    EXPECT_LT(LongestSilentRun(changed[0]), 8u);
+    EXPECT_NEAR(RmsDb(Slice(changed[0], Seconds(0.95), Seconds(0.1))), RmsDb(buzz), 1);
+
+    const Sound steady = run(0.5f);
+    EXPECT_EQ(steady.Frames(), Seconds(2.0));
+    const std::vector<std::string> once{"keep-pitch=0", "speed=0.5"};
+    EXPECT_EQ(steady, Apply("time-stretch", Mono(buzz), once));
 }
 
 TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
