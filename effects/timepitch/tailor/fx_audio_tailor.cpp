@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dsp/scratch.h"
+#include "platform/system/random.h"
 #include "sonavex/params/audio_tailor.h"
 
 namespace sonavex {
@@ -37,21 +38,30 @@ constexpr ParamSpec kParams[] = {
 };
 
 /// How late SoundTouch's rate transposer, with its anti-alias filter, brings a click out at a rate
-/// alone, in its output frames. The tempo stage does not move it.
-double MeasureTransposerDelay(uint32_t sampleRate, double rate) {
+/// alone, in its output frames. It differs with the number of channels; the tempo stage does not
+/// move it.
+double MeasureTransposerDelay(uint32_t sampleRate, std::size_t channels, double rate) {
     constexpr std::size_t kClickAt = 4096;
     soundtouch::SoundTouch probe;
     probe.setSampleRate(sampleRate);
-    probe.setChannels(1);
+    probe.setChannels(static_cast<unsigned>(channels));
     probe.setRate(rate);
-    std::vector<float> samples(4 * kClickAt);
-    samples[kClickAt] = 1.0f;
-    probe.putSamples(samples.data(), static_cast<unsigned>(samples.size()));
+    std::vector<float> samples(4 * kClickAt * channels);
+    // Faint noise around the click gives the tempo stage's splices something to match, as sound
+    // does.
+    Random15 random(1);
+    for (float& sample : samples)
+        sample = 1e-4f * (static_cast<float>(random.Next()) / Random15::kMax - 0.5f);
+    samples[kClickAt * channels] = 1.0f;
+    probe.putSamples(samples.data(), static_cast<unsigned>(samples.size() / channels));
     probe.flush();
-    samples.resize(probe.numSamples());
-    samples.resize(probe.receiveSamples(samples.data(), static_cast<unsigned>(samples.size())));
-    const auto peak = std::ranges::max_element(samples, {}, [](float x) { return std::abs(x); });
-    return static_cast<double>(peak - samples.begin()) - kClickAt / rate;
+    samples.resize(probe.numSamples() * channels);
+    samples.resize(channels * probe.receiveSamples(samples.data(), static_cast<unsigned>(
+                                                                       samples.size() / channels)));
+    std::size_t peak = 0;
+    for (std::size_t frame = 0; frame < samples.size() / channels; ++frame)
+        if (std::abs(samples[frame * channels]) > std::abs(samples[peak * channels])) peak = frame;
+    return static_cast<double>(peak) - kClickAt / rate;
 }
 
 bool IsInRange(uint32_t index, double amount) {
@@ -180,7 +190,7 @@ void FxAudioTailor::UpdateDelay() {
     const double tempo = m_inForce.tempo / pitch;
     if (rate != m_transposerRate) {
         m_transposerRate = rate;
-        m_transposerDelay = MeasureTransposerDelay(SampleRate(), rate);
+        m_transposerDelay = MeasureTransposerDelay(SampleRate(), Channels(), rate);
     }
     m_delayFrames = std::max(0.0, rate <= 1.0 ? m_transposerDelay / tempo : m_transposerDelay);
 }

@@ -146,8 +146,11 @@ TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
     for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
         SCOPED_TRACE(rate);
         const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
+        // The processor's delay differs with the number of channels.
         EXPECT_NEAR(static_cast<double>(PeakPosition(Apply("tailor", Mono(click), settings)[0])),
                     12000 / rate, 1);
+        const Sound stereo = Apply("tailor", Stereo(click, click), settings);
+        EXPECT_NEAR(static_cast<double>(PeakPosition(stereo[1])), 12000 / rate, 1);
 
         const Sound alone = Apply("tailor", voice.alone, settings);
         const Sound continued = Apply("tailor", voice.continued, settings);
