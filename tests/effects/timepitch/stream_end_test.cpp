@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sonavex/params/pitch_shift.h"
@@ -12,14 +13,13 @@
 namespace sonavex::test {
 namespace {
 
-constexpr std::size_t kTailFrames = Seconds(0.1);
-
-/// 0.7 s of recorded speech that ends inside a voiced stretch, and the same speech going on.
+/// A voice that ends inside a voiced stretch, and the same voice going on.
 struct VoicedEnd {
     Sound alone;
     Sound continued;
 };
 
+/// 0.7 s of recorded speech.
 VoicedEnd SpeechEndingVoiced() {
     const Sound speech = RecordedSpeech();
     const SignalView voice = speech[0];
@@ -38,6 +38,14 @@ VoicedEnd SpeechEndingVoiced() {
     return {piece(length), piece(length + more)};
 }
 
+/// 0.3 s of a buzz at the lowest rate that the voice changer takes.
+VoicedEnd ShortBuzzAtLowRate() {
+    constexpr uint32_t kLowRate = 8000;
+    const Signal buzz = Buzz(140, 0.3, Seconds(0.8, kLowRate), kLowRate);
+    return {Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.3, kLowRate)), kLowRate),
+            Mono(buzz, kLowRate)};
+}
+
 std::size_t LongestSilentRun(SignalView signal) {
     std::size_t longest = 0;
     std::size_t run = 0;
@@ -45,24 +53,52 @@ std::size_t LongestSilentRun(SignalView signal) {
     return longest;
 }
 
+/// What an effect makes of a voice ended as the manual says, against what it makes of the voice
+/// going on: the last 100 ms of the first and the same frames of the second.
+struct Ends {
+    Ends(std::string_view effect, const VoicedEnd& voice, const std::vector<std::string>& settings)
+        : alone(Apply(effect, voice.alone, settings)),
+          continued(Apply(effect, voice.continued, settings)) {}
+
+    std::size_t TailStart() const { return alone.Frames() - Seconds(0.1, alone.rate); }
+    SignalView AloneTail() const { return Slice(alone[0], TailStart()); }
+    SignalView ContinuedTail() const {
+        return Slice(continued[0], TailStart(), alone.Frames() - TailStart());
+    }
+    double LevelGapDb() const { return RmsDb(AloneTail()) - RmsDb(ContinuedTail()); }
+    double SnrDb() const { return test::SnrDb(ContinuedTail(), AloneTail()); }
+
+    Sound alone;
+    Sound continued;
+};
+
+std::string Describe(const std::vector<std::string>& settings) {
+    std::string text;
+    for (const std::string& setting : settings) text += setting + " ";
+    return text;
+}
+
 TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
-    const VoicedEnd voice = SpeechEndingVoiced();
-    const std::vector<std::string> settings[] = {
-        {"fine-pitch=1", "semitones=-18"},
-        {"fine-pitch=1", "semitones=0", "robot=1"},
-        {"robot=1"},
-        {"semitone-shift=1", "step=3"},
-        {"semitone-shift=1", "fine-pitch=1", "robot=1"},
+    const struct {
+        VoicedEnd voice;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=-18"}},
+        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=0", "robot=1"}},
+        {SpeechEndingVoiced(), {"robot=1"}},
+        {SpeechEndingVoiced(), {"semitone-shift=1", "step=3"}},
+        {SpeechEndingVoiced(), {"semitone-shift=1", "fine-pitch=1", "robot=1"}},
+        {ShortBuzzAtLowRate(), {"fine-pitch=1", "semitones=-18"}},
     };
-    for (const auto& setting : settings) {
-        SCOPED_TRACE(setting.front() + " " + setting.back());
-        const Sound alone = Apply("voice-changer", voice.alone, setting);
-        const Sound continued = Apply("voice-changer", voice.continued, setting);
-        ASSERT_EQ(alone.Frames(), voice.alone.Frames());
-        const std::size_t tail = alone.Frames() - kTailFrames;
-        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
-        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
-        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 6);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(Describe(test.settings) + std::to_string(test.voice.alone.rate));
+        const Ends ends("voice-changer", test.voice, test.settings);
+        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
+        EXPECT_LT(LongestSilentRun(ends.alone[0]), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
+        if (test.voice.alone.rate == kRate) {
+            EXPECT_GT(ends.SnrDb(), 6);
+        }
     }
 }
 
@@ -70,13 +106,10 @@ TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
     const VoicedEnd voice = SpeechEndingVoiced();
     for (const double speed : {0.5, 0.8, 1.5}) {
         SCOPED_TRACE(speed);
-        const std::vector<std::string> settings{"speed=" + std::to_string(speed), "keep-pitch=1"};
-        const Sound alone = Apply("time-stretch", voice.alone, settings);
-        const Sound continued = Apply("time-stretch", voice.continued, settings);
-        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / speed));
-        const std::size_t tail = alone.Frames() - kTailFrames;
-        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
-        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
+        const Ends ends("time-stretch", voice, {"speed=" + std::to_string(speed), "keep-pitch=1"});
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
     }
 }
 
@@ -88,31 +121,48 @@ TEST(Tailor, FillsTheEndOfASlowOrRaisedStreamAsALongerStreamHasIt) {
     } cases[] = {{"tempo=0.5", 0.5}, {"tempo=0.25", 0.25}, {"pitch=12", 1}, {"tempo=1.5", 1.5}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.setting);
-        const Sound alone = Apply("tailor", voice.alone, {test.setting});
-        const Sound continued = Apply("tailor", voice.continued, {test.setting});
-        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / test.speed));
-        const std::size_t tail = alone.Frames() - kTailFrames;
-        EXPECT_LT(LongestSilentRun(Slice(alone[0], tail)), 8u);
-        EXPECT_NEAR(RmsDb(Slice(alone[0], tail)), RmsDb(Slice(continued[0], tail, kTailFrames)), 2);
+        const Ends ends("tailor", voice, {test.setting});
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / test.speed));
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
     }
 }
 
+/// Where an impulse over faint noise, 0.25 s in, comes out.
+double ClickPosition(std::string_view effect, const std::vector<std::string>& settings,
+                     std::size_t channels = 1) {
+    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
+    const Sound out = Apply(effect, {kRate, std::vector(channels, click)}, settings);
+    return static_cast<double>(PeakPosition(out.channels.back()));
+}
+
+// Resampling is linear: the end of a stream is that of a longer one but for the filters' few
+// frames of look-ahead.
 TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
     const VoicedEnd voice = SpeechEndingVoiced();
-    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
     for (const double speed : {0.5, 0.8, 1.25, 2.0, 3.0}) {
         SCOPED_TRACE(speed);
         const std::vector<std::string> settings{"keep-pitch=0", "speed=" + std::to_string(speed)};
-        EXPECT_NEAR(
-            static_cast<double>(PeakPosition(Apply("time-stretch", Mono(click), settings)[0])),
-            12000 / speed, 1);
+        EXPECT_NEAR(ClickPosition("time-stretch", settings), 12000 / speed, 1);
+        const Ends ends("time-stretch", voice, settings);
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        EXPECT_GT(ends.SnrDb(), 30);
+        EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
+    }
+}
 
-        const Sound alone = Apply("time-stretch", voice.alone, settings);
-        const Sound continued = Apply("time-stretch", voice.continued, settings);
-        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / speed));
-        const std::size_t tail = alone.Frames() - kTailFrames;
-        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 30);
-        EXPECT_LT(LongestSilentRun(Slice(alone[0], 0, kTailFrames)), 8u);
+TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(rate);
+        const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
+        // The processor's delay differs with the number of channels.
+        EXPECT_NEAR(ClickPosition("tailor", settings), 12000 / rate, 1);
+        EXPECT_NEAR(ClickPosition("tailor", settings, 2), 12000 / rate, 1);
+        const Ends ends("tailor", voice, settings);
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / rate));
+        EXPECT_GT(ends.SnrDb(), 30);
+        EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
     }
 }
 
@@ -138,41 +188,6 @@ TEST(TimeStretch, FinishesOneSpeedBeforeTheNextAndTakesTheSameAgainUnchanged) {
     EXPECT_EQ(steady.Frames(), Seconds(2.0));
     const std::vector<std::string> once{"keep-pitch=0", "speed=0.5"};
     EXPECT_EQ(steady, Apply("time-stretch", Mono(buzz), once));
-}
-
-TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
-    const VoicedEnd voice = SpeechEndingVoiced();
-    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
-    for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
-        SCOPED_TRACE(rate);
-        const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
-        // The processor's delay differs with the number of channels.
-        EXPECT_NEAR(static_cast<double>(PeakPosition(Apply("tailor", Mono(click), settings)[0])),
-                    12000 / rate, 1);
-        const Sound stereo = Apply("tailor", Stereo(click, click), settings);
-        EXPECT_NEAR(static_cast<double>(PeakPosition(stereo[1])), 12000 / rate, 1);
-
-        const Sound alone = Apply("tailor", voice.alone, settings);
-        const Sound continued = Apply("tailor", voice.continued, settings);
-        ASSERT_EQ(alone.Frames(), std::lround(voice.alone.Frames() / rate));
-        const std::size_t tail = alone.Frames() - kTailFrames;
-        EXPECT_GT(SnrDb(Slice(continued[0], tail, kTailFrames), Slice(alone[0], tail)), 30);
-        EXPECT_LT(LongestSilentRun(Slice(alone[0], 0, kTailFrames)), 8u);
-    }
-}
-
-TEST(VoiceChanger, GivesAShortVoiceAtTheLowestRatesWhole) {
-    constexpr uint32_t kLowRate = 8000;
-    const Signal voice = Buzz(140, 0.3, Seconds(0.8, kLowRate), kLowRate);
-    const Signal shortVoice(voice.begin(), voice.begin() + Seconds(0.3, kLowRate));
-    const std::vector<std::string> settings{"fine-pitch=1", "semitones=-18"};
-    const Sound alone = Apply("voice-changer", Mono(shortVoice, kLowRate), settings);
-    const Sound continued = Apply("voice-changer", Mono(voice, kLowRate), settings);
-    ASSERT_EQ(alone.Frames(), shortVoice.size());
-    const std::size_t tail = Seconds(0.2, kLowRate);
-    EXPECT_LT(LongestSilentRun(alone[0]), 8u);
-    EXPECT_NEAR(RmsDb(Slice(alone[0], tail)),
-                RmsDb(Slice(continued[0], tail, Seconds(0.1, kLowRate))), 2);
 }
 
 TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
