@@ -41,27 +41,45 @@ constexpr ParamSpec kParams[] = {
 /// alone, in its output frames. It differs with the number of channels; the tempo stage does not
 /// move it.
 double MeasureTransposerDelay(uint32_t sampleRate, std::size_t channels, double rate) {
-    constexpr std::size_t kClickAt = 4096;
+    // Input goes in pieces that stand for at most this much output, and for at most as much
+    // input, so that an extreme rate costs no more than a common one.
+    constexpr double kPieceFrames = 4096;
+    constexpr std::size_t kMostPieces = 256;
+    const auto pieceFrames =
+        static_cast<std::size_t>(std::max(1.0, kPieceFrames * std::min(rate, 1.0)));
+    const std::size_t clickAt = 2 * pieceFrames;
+    const double clickOut = static_cast<double>(clickAt) / rate;
+    // Past the click by more than the anti-alias filter's length, at whichever rate it works.
+    const double enoughOut = clickOut + 8 + 256 / std::max(rate, 1.0);
+
     soundtouch::SoundTouch probe;
     probe.setSampleRate(sampleRate);
     probe.setChannels(static_cast<unsigned>(channels));
     probe.setRate(rate);
-    std::vector<float> samples(4 * kClickAt * channels);
+    const auto settleFrames = static_cast<std::size_t>(probe.getSetting(SETTING_INITIAL_LATENCY));
+    std::vector<float> piece(pieceFrames * channels);
+    std::vector<float> received;
+    std::vector<float> firstChannel;
     // Faint noise around the click gives the tempo stage's splices something to match, as sound
     // does.
     Random15 random(1);
-    for (float& sample : samples)
-        sample = 1e-4f * (static_cast<float>(random.Next()) / Random15::kMax - 0.5f);
-    samples[kClickAt * channels] = 1.0f;
-    probe.putSamples(samples.data(), static_cast<unsigned>(samples.size() / channels));
-    probe.flush();
-    samples.resize(probe.numSamples() * channels);
-    samples.resize(channels * probe.receiveSamples(samples.data(), static_cast<unsigned>(
-                                                                       samples.size() / channels)));
-    std::size_t peak = 0;
-    for (std::size_t frame = 0; frame < samples.size() / channels; ++frame)
-        if (std::abs(samples[frame * channels]) > std::abs(samples[peak * channels])) peak = frame;
-    return static_cast<double>(peak) - kClickAt / rate;
+    std::size_t fed = 0;
+    for (std::size_t pieces = 0; pieces < kMostPieces; ++pieces, fed += pieceFrames) {
+        if (fed > clickAt + settleFrames && static_cast<double>(firstChannel.size()) > enoughOut)
+            break;
+        for (float& sample : piece)
+            sample = 1e-4f * (static_cast<float>(random.Next()) / Random15::kMax - 0.5f);
+        if (clickAt >= fed && clickAt < fed + pieceFrames) piece[(clickAt - fed) * channels] = 1.0f;
+        probe.putSamples(piece.data(), static_cast<unsigned>(pieceFrames));
+        received.resize(probe.numSamples() * channels);
+        const unsigned frames = probe.receiveSamples(
+            received.data(), static_cast<unsigned>(received.size() / channels));
+        for (std::size_t frame = 0; frame < frames; ++frame)
+            firstChannel.push_back(received[frame * channels]);
+    }
+    const auto peak =
+        std::ranges::max_element(firstChannel, {}, [](float x) { return std::abs(x); });
+    return static_cast<double>(peak - firstChannel.begin()) - clickOut;
 }
 
 bool IsInRange(uint32_t index, double amount) {
