@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "dsp/convert/polyphase_resampler.h"
+#include "dsp/convert/aligned_resampler.h"
 #include "framework/com_loader.h"
 #include "framework/hosted/engines.h"
 #include "framework/hosted/hosted_object.h"
@@ -52,7 +52,8 @@ public:
 
     HRESULT SetInputType(const AudioFormat& format) override {
         m_format = format;
-        InitResampler();
+        m_resampler.Init(format.nChannels, ResamplerInputRate(), kSpeedSteps, format.wBitsPerSample,
+                         false);
         return mp_time_stretch->SetInputFormat(&format);
     }
 
@@ -88,10 +89,11 @@ public:
                                          : Resample(in, out);
     }
 
-    /// The resampler keeps its state.
+    /// The resampler keeps its history, but drops what it holds of the stream before.
     HRESULT Reset() override {
         if (!mp_time_stretch) return E_FAIL;
         mp_time_stretch->Reset();
+        m_resampler.StartStream();
         return S_OK;
     }
 
@@ -105,22 +107,22 @@ private:
     HRESULT SetSpeed(float speed) {
         const bool inRange = speed >= kMinSpeed && speed <= kMaxSpeed;
         if (!inRange || (m_time_stretch_keep_pitch && !StretcherTakes(speed))) return E_INVALIDARG;
+        if (speed == m_speed) return S_OK;
         m_speed = speed;
         mp_time_stretch->SetParam(ITimeStretcher::kSpeed, &m_speed);
-        InitResampler();
+        m_resampler.Retune(ResamplerInputRate(), kSpeedSteps);
         return S_OK;
     }
 
-    void InitResampler() {
-        const auto inputRate = static_cast<uint32_t>(m_speed * kSpeedSteps);
-        m_resampler.SetInputFormat(m_format.nChannels, inputRate, m_format.wBitsPerSample, false);
-        m_resampler.SetOutputFormat(m_format.nChannels, kSpeedSteps, m_format.wBitsPerSample,
-                                    false);
-        m_resampler.Init();
-    }
+    uint32_t ResamplerInputRate() const { return static_cast<uint32_t>(m_speed * kSpeedSteps); }
 
+    // An empty block ends the stream with what the resampler's filters still hold.
     BlockResult Resample(ByteSpan in, WritableByteSpan out) {
         in = in.first(in.size() - in.size() % m_format.nBlockAlign);
+        if (in.empty()) {
+            if (out.size() < m_resampler.FinishSize()) return BlockResult::Failure(E_INVALIDARG);
+            return BlockResult::Produced(m_resampler.Finish(out));
+        }
         if (out.size() < m_resampler.NextOutputSize(in.size()))
             return BlockResult::Failure(E_INVALIDARG);
         if (in.data() == out.data()) {
@@ -131,7 +133,7 @@ private:
     }
 
     ComPtr<ITimeStretcher> mp_time_stretch;
-    CPolyphaseResampler m_resampler;
+    AlignedResampler m_resampler;
     bool m_time_stretch_keep_pitch = true;
     float m_speed = 1.0f;
     AudioFormat m_format{};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsp/pcm.h"
+#include "dsp/recent_frames.h"
 #include "dsp/sample_queue.h"
 
 namespace sonavex::companion {
@@ -38,6 +39,7 @@ private:
     double m_dueFrames = 0.0;
     uint64_t m_collectedFrames = 0;
     std::vector<float> m_work;
+    RecentFrames m_recent;  ///< For the stream's end to mirror.
     BasicSampleQueue<uint8_t> m_output;
 };
 

@@ -6,6 +6,7 @@
 #include "dsp/frame_fifo.h"
 #include "dsp/pcm.h"
 #include "dsp/planar_buffer.h"
+#include "dsp/recent_frames.h"
 #include "dsp/running_median_heap.h"
 #include "tests/support/signals.h"
 
@@ -58,6 +59,24 @@ TEST(SampleQueue, KeepsOrderThroughUnevenPushesAndPops) {
             std::span(out).subspan(popped, std::min(turn * 53 % 97, out.size() - popped)));
     }
     EXPECT_EQ(out, stream);
+}
+
+TEST(RecentFrames, GivesTheLatestFramesNewestFirstThroughAnyPushes) {
+    // Stereo frames k hold {k, -k}; the buffer keeps the last 5 of 13, pushed in uneven pieces.
+    std::vector<float> stream;
+    for (int k = 0; k < 13; ++k) stream.insert(stream.end(), {float(k), float(-k)});
+    RecentFrames recent(2, 5);
+    for (const std::size_t frames : {3, 1, 7, 2}) {
+        recent.Push(std::span(stream).first(2 * frames));
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+    }
+    std::vector<float> out(12, 99.0f);
+    EXPECT_EQ(recent.CopyMirrored(0, out), 5u);
+    EXPECT_THAT(out, testing::ElementsAre(12, -12, 11, -11, 10, -10, 9, -9, 8, -8, 99, 99));
+    EXPECT_EQ(recent.CopyMirrored(3, out), 2u);
+    EXPECT_THAT(std::span(out).first(4), testing::ElementsAre(9, -9, 8, -8));
+    recent.Clear();
+    EXPECT_EQ(recent.CopyMirrored(0, out), 0u);
 }
 
 TEST(FrameFifo, OffersOnlyCompleteFramesAndPopEmptiesIt) {

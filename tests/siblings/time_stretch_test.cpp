@@ -65,11 +65,12 @@ TEST(HostedTimeStretch, WithoutPitchKeepingItResamplesInEveryFormat) {
         effect.Set<float>(kSpeedRatio, speed);
         effect.SetFormat(PcmFormat(kRate, 1, 16));
         const Sound out = Stream(effect, Mono(Sine(1000, 0.5, Seconds(0.4))));
-        EXPECT_NEAR(static_cast<double>(out.Frames()), Seconds(0.4) / speed, 4);
+        EXPECT_NEAR(static_cast<double>(out.Frames() + Drain(effect).Frames()),
+                    Seconds(0.4) / speed, 4);
         EXPECT_NEAR(DominantFrequency(out[0], 50, 20000) / speed, 1000, 1.0);
     }
     effect.SetFormat(FloatFormat(kRate, 1));
-    EXPECT_EQ(ProcessOnce(effect.Effect(), Noise(1, 1000), 99).result, E_INVALIDARG);
+    EXPECT_EQ(ProcessOnce(effect.Effect(), Noise(1, 1000), 50).result, E_INVALIDARG);
 }
 
 TEST(HostedTimeStretch, TheRangeOfSpeedsDependsOnPitchKeeping) {

@@ -37,14 +37,26 @@ void CPitchShifter::Initialize(const AudioFormat& format) {
 
 HRESULT CPitchShifter::SetParam(int32_t step) {
     if (step < -kMaxStep || step > kMaxStep) return E_FAIL;
+    if (step == m_step) return S_OK;
     m_step = step;
-    if (HasFormat()) Configure();
+    if (HasFormat()) Retune();
     return S_OK;
 }
 
+void CPitchShifter::Reset() {
+    m_speed.Reset();
+    m_speedHoldsAudio = false;
+}
+
 void CPitchShifter::Configure() {
-    const auto [numerator, denominator] = kPitchStepRatios[m_step + kMaxStep];
     m_speed.Init(m_format);
+    m_speedHoldsAudio = false;
+    Retune();
+}
+
+// The time-scale stage keeps what it holds, so that a new step mid-stream loses none of it.
+void CPitchShifter::Retune() {
+    const auto [numerator, denominator] = kPitchStepRatios[m_step + kMaxStep];
     m_speed.SetRatio(static_cast<float>(numerator) / static_cast<float>(denominator));
 
     const bool isFloat = IsFloatFormat(m_format);
@@ -83,6 +95,7 @@ std::size_t CPitchShifter::Process(ByteSpan in, WritableByteSpan out) {
         return in.size();
     }
     m_blockBytes = std::max(m_blockBytes, in.size() - in.size() % m_format.nBlockAlign);
+    m_speedHoldsAudio = true;
     const WritableByteSpan room = Scratch(m_resampled, m_resampler.OutputSizeBound(in.size()));
     const ByteSpan resampled = room.first(m_resampler.Process(in, room));
     return resampled.empty() ? 0 : m_speed.Process(resampled, out);

@@ -14,7 +14,8 @@ namespace sonavex {
 
 /// Shifts the pitch of an interleaved stream by whole semitones: a resampler changes pitch and
 /// duration together, and CMySpeed restores the duration. Output comes in segments of 15 ms, and
-/// the last 32 ms stay inside; step 0 is a plain copy. One object serves one thread at a time.
+/// the last 32 ms stay inside; step 0 is a plain copy until another step has been used, since the
+/// time-scale stage then holds audio. One object serves one thread at a time.
 class CPitchShifter {
 public:
     static constexpr int32_t kMaxStep = 6;
@@ -25,11 +26,12 @@ public:
     /// Starts a new stream with the step in force. A format that is not accepted is ignored, and
     /// until there is one, Process copies.
     void Initialize(const AudioFormat& format);
-    /// E_FAIL beyond kMaxStep. Any other step, even the same again, drops the audio held.
+    /// E_FAIL beyond kMaxStep. The step in force changes nothing; a new one keeps the audio held
+    /// and restarts only the resampler, whose few frames of history start again from silence.
     HRESULT SetParam(int32_t step);
     int32_t GetParam() const { return m_step; }
     /// Drops the audio held, apart from the resampler's few samples of history.
-    void Reset() { m_speed.Reset(); }
+    void Reset();
 
     /// The preferred input in bytes: 32 ms, or the longest block shifted since Initialize.
     void GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const;
@@ -47,14 +49,16 @@ public:
 
 private:
     bool HasFormat() const { return m_format.nBlockAlign != 0; }
-    bool IsShifting() const { return m_step != 0 && HasFormat(); }
+    bool IsShifting() const { return (m_step != 0 || m_speedHoldsAudio) && HasFormat(); }
     void Configure();
+    void Retune();
 
     AudioFormat m_format{};
     int32_t m_step = 0;
     std::size_t m_blockBytes = 0;
     CPolyphaseResampler m_resampler;
     CMySpeed m_speed;
+    bool m_speedHoldsAudio = false;
     std::vector<uint8_t> m_resampled;
 };
 

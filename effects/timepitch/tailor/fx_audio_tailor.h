@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
+#include "dsp/recent_frames.h"
 #include "framework/planar_effect.h"
 
 namespace soundtouch {
@@ -37,6 +39,12 @@ private:
     void Put(ByteSpan interleaved);
     /// Returns the frames written.
     std::size_t Receive(WritableByteSpan interleaved);
+    /// Ends the stream at the length that its input and the factors give.
+    void Flush();
+    void StartCounting();
+    void UpdateDelay();
+    void DropLateStart();
+    void PutSilence();
 
     bool m_flushPending = false;
     double m_pitchSemitones = 0.0;
@@ -44,6 +52,26 @@ private:
     double m_rate = 1.0;
     std::unique_ptr<soundtouch::SoundTouch> m_processor;
     std::vector<uint8_t> m_interleaved;
+    /// The settings that the processor has been given.
+    struct Settings {
+        double pitchSemitones = 0.0;
+        double tempo = 1.0;
+        double rate = 1.0;
+    };
+    Settings m_inForce;
+    double m_transposerRate = 0.0;
+    double m_transposerDelay = 0.0;
+    double m_delayFrames = 0.0;
+
+    /// What the processor is to give for the input so far, counting the late start that is
+    /// dropped, and what it has given.
+    double m_dueFrames = 0.0;
+    uint64_t m_takenFrames = 0;
+    std::size_t m_framesToDrop = 0;
+    std::size_t m_endingFrames = 0;  ///< Of a stream that has ended, still to be taken.
+    bool m_streamStarting = true;
+    RecentFrames m_recent;  ///< For the stream's end to mirror.
+    std::vector<float> m_mirrored;
 };
 
 }  // namespace sonavex

@@ -84,6 +84,9 @@ HRESULT VoiceChanger::Configure() {
     m_owedFrames = 0;
     m_roomFrames = m_chains.front().LargestOutput(kBlockFrames) + kBlockFrames +
                    MeasureStretcherLatency(SampleRate());
+    m_flushBlock = MultiChannelBuffer(Channels());
+    m_flushBlock.Resize(kBlockFrames);
+    m_recent.assign(Channels(), RecentFrames(1, m_roomFrames));
     return S_OK;
 }
 
@@ -104,7 +107,10 @@ HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
         case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
         case kRobotEnable: m_robotOn = ReadParam<bool>(value); return S_OK;
         case kIsLastProcess: m_lastProcess = ReadParam<bool>(value); return S_OK;
-        case kMono: SetMono(ReadParam<bool>(value)); return S_OK;
+        case kMono:
+            if (ReadParam<bool>(value) != m_mono)
+                SetMono(!m_mono);  // a new stretcher starts afresh
+            return S_OK;
         default: return E_INVALIDARG;
     }
 }
@@ -173,6 +179,7 @@ HRESULT VoiceChanger::Reset() {
     for (voice::ChannelChain& chain : m_chains) chain.Reset();
     if (m_stretcher) m_stretcher->Reset();
     m_output.Clear();
+    for (RecentFrames& recent : m_recent) recent.Clear();
     m_owedFrames = 0;
     m_lastProcess = false;
     return S_OK;
@@ -180,7 +187,10 @@ HRESULT VoiceChanger::Reset() {
 
 HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
     if (block.frames > 0) RunChains(block);
+    for (std::size_t c = 0; c < block.channels && block.frames > 0; ++c)
+        m_recent[c].Push(block.In(c));
     m_owedFrames += static_cast<int64_t>(block.frames);
+    if (m_lastProcess) FlushChains();
     // Channels fall out of step when some of them have sat out a stretch in mono.
     AlignChannels(m_lastProcess ? static_cast<std::size_t>(std::max<int64_t>(m_owedFrames, 0))
                                 : m_output[0].Size());
@@ -213,6 +223,31 @@ void VoiceChanger::RunChains(const PlanarBlock& block) {
         for (std::size_t c = 0; c < block.channels; ++c) runChain(c);  // only clips
     }
     m_stretcher->Drop(m_stretcher->Available());
+}
+
+// The engines hold the end of the stream until more input pushes it out. Silence would fade the
+// last frames in with it, as their windows reach past the end; the stream's own last frames,
+// mirrored, do not, and what they add beyond the stream's length is cut.
+void VoiceChanger::FlushChains() {
+    std::array<uint8_t*, kMaxChannels> planes{};
+    for (std::size_t c = 0; c < Channels(); ++c)
+        planes[c] = reinterpret_cast<uint8_t*>(m_flushBlock.Channel(c).data());
+    const PlanarBlock mirrored{.inPlanes = planes.data(),
+                               .outPlanes = planes.data(),
+                               .channels = Channels(),
+                               .frames = m_flushBlock.Frames(),
+                               .roomFrames = 0};
+    const std::size_t mostBlocks = 2 * (m_roomFrames / kBlockFrames + 1);
+    for (std::size_t blocks = 0; blocks < mostBlocks && m_owedFrames > 0 &&
+                                 m_output[0].Size() < static_cast<std::size_t>(m_owedFrames);
+         ++blocks) {
+        for (std::size_t c = 0; c < Channels(); ++c) {
+            const std::span<float> plane = m_flushBlock.Channel(c);
+            const std::size_t filled = m_recent[c].CopyMirrored(blocks * plane.size(), plane);
+            std::ranges::fill(plane.subspan(filled), 0.0f);
+        }
+        RunChains(mirrored);
+    }
 }
 
 /// Cuts the waiting output of every channel to `frames`, or fills it up with silence.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/planar_buffer.h"
+#include "dsp/recent_frames.h"
 #include "effects/timepitch/common/real_time_stretcher.h"
 #include "effects/timepitch/voice_changer/channel_chain.h"
 #include "framework/channel_workers.h"
@@ -15,7 +17,8 @@ namespace sonavex {
 
 /// Turns a voice into another through three switched stages: semitone shift, fine pitch and robot.
 /// The fine pitch is the morpher's work, unless it is the only stage: then a stretcher does it for
-/// all channels together. A stream's last block is padded with silence to the length of its input.
+/// all channels together. The block after the last-process switch also pushes out what the
+/// engines hold, so that a stream comes out whole and as long as it went in.
 class VoiceChanger final : public PlanarEffect {
 public:
     VoiceChanger();
@@ -41,6 +44,7 @@ private:
 
     bool UsesStretcher() const { return m_finePitchOn && !m_semitoneShiftOn && !m_robotOn; }
     void RunChains(const PlanarBlock& block);
+    void FlushChains();
     void AlignChannels(std::size_t frames);
 
     bool m_semitoneShiftOn = false;
@@ -59,6 +63,8 @@ private:
     ChannelWorkers m_workers;
     OutputQueue m_output;
     std::size_t m_roomFrames = 0;
+    MultiChannelBuffer m_flushBlock;
+    std::vector<RecentFrames> m_recent;  ///< Per channel, for the stream's end to mirror.
     /// Frames taken from the host less those given to it; a shifted stream can run slightly ahead.
     int64_t m_owedFrames = 0;
 };

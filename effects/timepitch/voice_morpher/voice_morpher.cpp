@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <utility>
 
 #include "effects/timepitch/common/semitones.h"
 #include "effects/timepitch/voice_morpher/frame_size.h"
@@ -74,9 +75,9 @@ std::size_t VoiceMorpher::GetLatency(std::size_t extra) const {
 
 void VoiceMorpher::Process(std::span<const float> input, SampleQueue& output) {
     const std::size_t hop = m_analyzer.GetHop();
+    if (std::exchange(m_starting, false)) StartStream();
     m_input.Push(input);
     while (m_analysisPosition + m_analyzer.GetLookAhead() <= m_input.Size()) {
-        if (m_analysisPosition == 0) output.PushZeros(InitialSilence());
         const auto voice = m_analyzer.AnalyzeFrame(m_input.View().subspan(m_analysisPosition));
         if (!voice) {
             m_analysisPosition += hop;  // the analysis is still building up its lead
@@ -84,8 +85,16 @@ void VoiceMorpher::Process(std::span<const float> input, SampleQueue& output) {
         }
         MorphFrame(m_input.View().subspan(InitialSilence(), m_frameSize), *voice);
         OverlapAdd(output.Extend(hop));
+        if (std::exchange(m_droppingFirstHop, false)) output.DropBack(hop);
         m_input.Drop(hop);
     }
+}
+
+// The first frame is centred on the stream's first sample once as much silence goes before it as
+// a frame holds up to its centre. Its first hop lies wholly in that silence, and is not given.
+void VoiceMorpher::StartStream() {
+    m_input.PushZeros(m_analyzer.GetCentreOffset());
+    m_droppingFirstHop = true;
 }
 
 void VoiceMorpher::MorphFrame(std::span<const float> samples, const VoiceFrame& voice) {
@@ -110,6 +119,8 @@ void VoiceMorpher::Reset() {
     m_harmonics.Reset();
     m_input.Clear();
     m_analysisPosition = 0;
+    m_starting = true;
+    m_droppingFirstHop = false;
     std::ranges::fill(m_tail, 0.0f);
 }
 

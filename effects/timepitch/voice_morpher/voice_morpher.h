@@ -15,8 +15,8 @@ namespace sonavex::voice {
 /// Changes the pitch and the formants of one channel of speech and keeps its duration. Each frame
 /// is split into harmonics and a residual, which are moved separately.
 ///
-/// The first 16 ms or so of a stream become silence, and the rest comes out about 5 ms early.
-/// The phase of the waveform is not kept.
+/// The output is on time with the input and starts with it: a lead-in of silence gives the first
+/// frames their history. The phase of the waveform is not kept.
 class VoiceMorpher {
 public:
     static constexpr bool SupportsRate(uint32_t rate) { return rate >= 8000 && rate <= 192000; }
@@ -44,6 +44,7 @@ public:
 
 private:
     std::size_t InitialSilence() const { return m_analyzer.GetCentreOffset() - m_frameSize / 2; }
+    void StartStream();
     void MorphFrame(std::span<const float> samples, const VoiceFrame& voice);
     void OverlapAdd(std::span<float> hop);
 
@@ -62,6 +63,8 @@ private:
 
     SampleQueue m_input;  ///< From the start of the oldest frame not yet synthesised.
     std::size_t m_analysisPosition = 0;
+    bool m_starting = true;
+    bool m_droppingFirstHop = false;
     numeric::AlignedVector<float> m_spectrum;
     numeric::AlignedVector<float> m_frame;
     std::vector<float> m_tail;

@@ -132,8 +132,8 @@ TEST(DialogContour, StartsAtThePositionWithinTheSelection) {
     EXPECT_NEAR(effect.Get<float>(kCurrentContourPitch), 3, 1e-4);
     EXPECT_EQ(effect.Get<Progress>(kProgress).position, 6127u);
     EXPECT_EQ(effect.Get<Progress>(kProgress).remaining, 4873u);
-    EXPECT_EQ(Stream(effect, Mono(Signal(4872))).Frames(), 512u + 2 * 278);
-    EXPECT_EQ(Stream(effect, Mono(Signal(1))).Frames(), 4873u - 512 - 2 * 278);
+    EXPECT_EQ(Stream(effect, Mono(Signal(4872))).Frames(), 5u * 278);
+    EXPECT_EQ(Stream(effect, Mono(Signal(1))).Frames(), 4873u - 5 * 278);
 
     constexpr uint64_t kMonths = uint64_t{1} << 40;
     effect.Set<Selection>(kSelection, {kMonths, 0, kMonths, kMonths / 4});

@@ -107,7 +107,14 @@ TEST(VoiceMorpher, KeepsAVoiceThatItIsNotAskedToChange) {
     const Sound input = Mono(Buzz(140, 0.5, Seconds(0.7)));
     VoiceMorpher morpher(kRate, 200);
     const Sound output = Through(morpher, input[0]);
-    EXPECT_EQ(Peak(Slice(output[0], 0, 512)), 0.0);
+    // From the first frame, and on time: a voice that sets in comes out when it went in.
+    EXPECT_NEAR(RmsDb(Slice(output[0], 0, 512)), RmsDb(Slice(input[0], 0, 512)), 1.5);
+    const Signal onset = Concatenate(Signal(Seconds(0.2)), input[0]);
+    VoiceMorpher fresh(kRate, 200);
+    const Sound late = Through(fresh, onset);
+    const double afterDb = RmsDb(Slice(late[0], Seconds(0.2) + 100, 500));
+    EXPECT_NEAR(afterDb, RmsDb(Slice(input[0], 100, 500)), 2);
+    EXPECT_LT(RmsDb(Slice(late[0], Seconds(0.2) - 600, 500)), afterDb - 8);
     for (const int k : {1, 2, 7, 30}) {
         EXPECT_NEAR(ToneLevelDb(Settled(output), 140 * k), ToneLevelDb(Settled(input), 140 * k),
                     0.1);

@@ -1,0 +1,247 @@
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sonavex/params/pitch_shift.h"
+#include "sonavex/params/time_stretch.h"
+#include "sonavex/params/voice_changer.h"
+#include "tests/effects/timepitch/pass_helpers.h"
+
+namespace sonavex::test {
+namespace {
+
+/// A voice that ends inside a voiced stretch, and the same voice going on.
+struct VoicedEnd {
+    Sound alone;
+    Sound continued;
+};
+
+/// 0.7 s of recorded speech.
+VoicedEnd SpeechEndingVoiced() {
+    const Sound speech = RecordedSpeech();
+    const SignalView voice = speech[0];
+    const std::size_t length = Seconds(0.7);
+    const std::size_t more = Seconds(0.5);
+    std::size_t end = length;
+    double loudestDb = -1e9;
+    for (std::size_t e = length; e + more <= voice.size(); e += 480) {
+        const double levelDb = RmsDb(Slice(voice, e - Seconds(0.05), Seconds(0.05)));
+        if (levelDb > loudestDb) loudestDb = levelDb, end = e;
+    }
+    const auto piece = [&](std::size_t frames) {
+        const SignalView part = Slice(voice, end - length, frames);
+        return Mono(Signal(part.begin(), part.end()));
+    };
+    return {piece(length), piece(length + more)};
+}
+
+/// 0.3 s of a buzz at the lowest rate that the voice changer takes.
+VoicedEnd ShortBuzzAtLowRate() {
+    constexpr uint32_t kLowRate = 8000;
+    const Signal buzz = Buzz(140, 0.3, Seconds(0.8, kLowRate), kLowRate);
+    return {Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.3, kLowRate)), kLowRate),
+            Mono(buzz, kLowRate)};
+}
+
+std::size_t LongestSilentRun(SignalView signal) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const float x : signal) longest = std::max(longest, run = x == 0.0f ? run + 1 : 0);
+    return longest;
+}
+
+/// What an effect makes of a voice ended as the manual says, against what it makes of the voice
+/// going on: the last 100 ms of the first and the same frames of the second.
+struct Ends {
+    Ends(std::string_view effect, const VoicedEnd& voice, const std::vector<std::string>& settings)
+        : alone(Apply(effect, voice.alone, settings)),
+          continued(Apply(effect, voice.continued, settings)) {}
+
+    std::size_t TailStart() const { return alone.Frames() - Seconds(0.1, alone.rate); }
+    SignalView AloneTail() const { return Slice(alone[0], TailStart()); }
+    SignalView ContinuedTail() const {
+        return Slice(continued[0], TailStart(), alone.Frames() - TailStart());
+    }
+    double LevelGapDb() const { return RmsDb(AloneTail()) - RmsDb(ContinuedTail()); }
+    double SnrDb() const { return test::SnrDb(ContinuedTail(), AloneTail()); }
+
+    Sound alone;
+    Sound continued;
+};
+
+std::string Describe(const std::vector<std::string>& settings) {
+    std::string text;
+    for (const std::string& setting : settings) text += setting + " ";
+    return text;
+}
+
+TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
+    const struct {
+        VoicedEnd voice;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=-18"}},
+        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=0", "robot=1"}},
+        {SpeechEndingVoiced(), {"robot=1"}},
+        {SpeechEndingVoiced(), {"semitone-shift=1", "step=3"}},
+        {SpeechEndingVoiced(), {"semitone-shift=1", "fine-pitch=1", "robot=1"}},
+        {ShortBuzzAtLowRate(), {"fine-pitch=1", "semitones=-18"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(Describe(test.settings) + std::to_string(test.voice.alone.rate));
+        const Ends ends("voice-changer", test.voice, test.settings);
+        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
+        EXPECT_LT(LongestSilentRun(ends.alone[0]), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
+        if (test.voice.alone.rate == kRate) {
+            EXPECT_GT(ends.SnrDb(), 6);
+        }
+    }
+}
+
+TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const double speed : {0.5, 0.8, 1.5}) {
+        SCOPED_TRACE(speed);
+        const Ends ends("time-stretch", voice, {"speed=" + std::to_string(speed), "keep-pitch=1"});
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
+    }
+}
+
+TEST(Tailor, FillsTheEndOfASlowOrRaisedStreamAsALongerStreamHasIt) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    const struct {
+        const char* setting;
+        double speed;
+    } cases[] = {{"tempo=0.5", 0.5}, {"tempo=0.25", 0.25}, {"pitch=12", 1}, {"tempo=1.5", 1.5}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.setting);
+        const Ends ends("tailor", voice, {test.setting});
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / test.speed));
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
+    }
+}
+
+/// Where an impulse over faint noise, 0.25 s in, comes out.
+double ClickPosition(std::string_view effect, const std::vector<std::string>& settings,
+                     std::size_t channels = 1) {
+    const Signal click = Mix(WhiteNoise(0.001, Seconds(1), 3), Impulse(Seconds(1), 12000, 0.8f));
+    const Sound out = Apply(effect, {kRate, std::vector(channels, click)}, settings);
+    return static_cast<double>(PeakPosition(out.channels.back()));
+}
+
+// Resampling is linear: the end of a stream is that of a longer one but for the filters' few
+// frames of look-ahead.
+TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const double speed : {0.5, 0.8, 1.25, 2.0, 3.0}) {
+        SCOPED_TRACE(speed);
+        const std::vector<std::string> settings{"keep-pitch=0", "speed=" + std::to_string(speed)};
+        EXPECT_NEAR(ClickPosition("time-stretch", settings), 12000 / speed, 1);
+        const Ends ends("time-stretch", voice, settings);
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
+        EXPECT_GT(ends.SnrDb(), 30);
+        EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
+    }
+}
+
+TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(rate);
+        const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
+        // The processor's delay differs with the number of channels.
+        EXPECT_NEAR(ClickPosition("tailor", settings), 12000 / rate, 1);
+        EXPECT_NEAR(ClickPosition("tailor", settings, 2), 12000 / rate, 1);
+        const Ends ends("tailor", voice, settings);
+        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / rate));
+        EXPECT_GT(ends.SnrDb(), 30);
+        EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
+    }
+}
+
+TEST(TimeStretch, FinishesOneSpeedBeforeTheNextAndTakesTheSameAgainUnchanged) {
+    using namespace params::time_stretch;
+    const Signal buzz = Buzz(150, 0.3, Seconds(1));
+    const auto run = [&](float secondSpeed) {
+        host::EffectDriver effect = Open(DSP_ID_TIME_STRETCH, FloatFormat(kRate, 1));
+        effect.Set<bool>(kKeepPitch, false);
+        effect.Set<float>(kSpeedRatio, 0.5f);
+        Sound out = Stream(effect, Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.5))));
+        effect.Set<float>(kSpeedRatio, secondSpeed);
+        Append(out, Stream(effect, Mono(Signal(buzz.begin() + Seconds(0.5), buzz.end()))));
+        Append(out, Drain(effect));
+        return out;
+    };
+    const Sound changed = run(2.0f);
+    EXPECT_EQ(changed.Frames(), Seconds(1.0) + Seconds(0.25));
+    EXPECT_LT(LongestSilentRun(changed[0]), 8u);
+    EXPECT_NEAR(RmsDb(Slice(changed[0], Seconds(0.95), Seconds(0.1))), RmsDb(buzz), 1);
+
+    const Sound steady = run(0.5f);
+    EXPECT_EQ(steady.Frames(), Seconds(2.0));
+    const std::vector<std::string> once{"keep-pitch=0", "speed=0.5"};
+    EXPECT_EQ(steady, Apply("time-stretch", Mono(buzz), once));
+}
+
+TEST(VoiceChanger, TakesASettingAgainWithoutAClick) {
+    using namespace params::voice_changer;
+    const Sound input = Mono(Buzz(150, 0.3, Seconds(1)));
+    const auto run = [&](bool again) {
+        host::EffectDriver effect = Open(DSP_ID_VOICE_CHANGER, FloatFormat(kRate, 1));
+        effect.Set<bool>(kSemitoneShiftEnable, true);
+        effect.Set<int32_t>(kSemitoneStep, 2);
+        Sound out = Stream(effect, Mono(Signal(input[0].begin(), input[0].begin() + 20000)));
+        if (again) {
+            effect.Set<int32_t>(kSemitoneStep, 2);
+            effect.Set<bool>(kMono, false);
+        }
+        Append(out, Stream(effect, Mono(Signal(input[0].begin() + 20000, input[0].end()))));
+        return out;
+    };
+    EXPECT_EQ(run(true), run(false));
+}
+
+TEST(PitchShift, KeepsTheAudioItHoldsThroughANewOrTheSameStep) {
+    const Sound input = Mono(Buzz(150, 0.3, Seconds(3)));
+    const std::size_t half = input.Frames() / 2;
+    const auto run = [&](int32_t secondStep) {
+        host::EffectDriver effect = Open(DSP_ID_PITCH_SHIFT, FloatFormat(kRate, 1));
+        effect.SetBlockFrames(1001);
+        effect.Set<int32_t>(params::pitch_shift::kStep, 3);
+        Sound out = Stream(effect, Mono(Signal(input[0].begin(), input[0].begin() + half)));
+        effect.Set<int32_t>(params::pitch_shift::kStep, secondStep);
+        Append(out, Stream(effect, Mono(Signal(input[0].begin() + half, input[0].end()))));
+        return out;
+    };
+    const Sound steady = run(3);
+    EXPECT_EQ(steady, run(3));
+    for (const int32_t step : {-2, 0}) {
+        SCOPED_TRACE(step);
+        const Sound changed = run(step);
+        EXPECT_NEAR(static_cast<double>(changed.Frames()), static_cast<double>(steady.Frames()),
+                    Seconds(0.016));
+        EXPECT_LT(LongestSilentRun(changed[0]), 8u);
+    }
+}
+
+TEST(DialogContour, KeepsTheStartOfTheSelection) {
+    const VoicedEnd voice = SpeechEndingVoiced();
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{}, std::vector<std::string>{"preset=2"}}) {
+        const Sound out = Apply("dialog-contour", voice.alone, settings);
+        ASSERT_EQ(out.Frames(), voice.alone.Frames());
+        const std::size_t start = Seconds(0.02);
+        EXPECT_LT(LongestSilentRun(Slice(out[0], 0, start)), 8u);
+        EXPECT_NEAR(RmsDb(Slice(out[0], 0, start)), RmsDb(Slice(voice.alone[0], 0, start)), 4);
+    }
+}
+
+}  // namespace
+}  // namespace sonavex::test
