@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -291,30 +292,35 @@ TEST_P(EveryEffect, GivesBackAllOfAVoiceEndedAsTheManualSays) {
     }
 }
 
-/// After one block in the middle of the stream, gives a parameter the value that it has.
-class SameValueAgain final : public Intermediary {
+/// After one block in the middle of the stream, gives a parameter a new value, or the value that
+/// it has.
+class SettingMidStream final : public Intermediary {
 public:
-    SameValueAgain(std::unique_ptr<IEffectInstance> effect, uint32_t index, int atBlock)
-        : Intermediary(std::move(effect)), m_index(index), m_atBlock(atBlock) {}
+    SettingMidStream(std::unique_ptr<IEffectInstance> effect, uint32_t index, int atBlock,
+                     std::optional<double> value)
+        : Intermediary(std::move(effect)), m_index(index), m_atBlock(atBlock), m_value(value) {}
 
     int Blocks() const { return m_blocks; }
-    HRESULT Answer() const { return m_answer; }
 
 private:
     HRESULT Process(Call call) override {
         const HRESULT result = Intermediary::Process(call);
         if (call.in[0] && call.inBytes > 0 && ++m_blocks == m_atBlock) {
             ParamSlot value{};
-            m_answer = m_effect->GetParam(m_index, &value);
-            if (Succeeded(m_answer)) m_answer = m_effect->SetParam(m_index, &value);
+            if (m_value) {
+                value = host::FromNumber(host::InfoOf(*m_effect, m_index), *m_value);
+            } else {
+                EXPECT_TRUE(Succeeded(m_effect->GetParam(m_index, &value)));
+            }
+            EXPECT_TRUE(Succeeded(m_effect->SetParam(m_index, &value)));
         }
         return result;
     }
 
     uint32_t m_index;
     int m_atBlock;
+    std::optional<double> m_value;
     int m_blocks = 0;
-    HRESULT m_answer = S_FALSE;
 };
 
 struct Streamed {
@@ -323,15 +329,23 @@ struct Streamed {
     int blocks;
 };
 
-Streamed UseSettingAgain(const Subject& subject, const Sound& input, uint32_t index, int atBlock) {
-    auto proxy = std::make_unique<SameValueAgain>(TheLibrary().CreateEffect(subject.Entry().id),
-                                                  index, atBlock);
-    const SameValueAgain& watched = *proxy;
+constexpr uint32_t kNoParameter = UINT32_MAX;
+
+Streamed UseWithASettingMidStream(const Subject& subject, const Sound& input, uint32_t index,
+                                  int atBlock, std::optional<double> value = {}) {
+    auto proxy = std::make_unique<SettingMidStream>(TheLibrary().CreateEffect(subject.Entry().id),
+                                                    index, atBlock, value);
+    const SettingMidStream& watched = *proxy;
     host::Clip source = ToClip(input), output;
     std::ostringstream report;
     host::Run(std::move(proxy), subject.Entry(),
               {.settings = subject.settings, .blockFrames = 1001}, source, output, report);
     return {ToSound(output), report.str(), watched.Blocks()};
+}
+
+uint32_t IndexOf(const Subject& subject, std::string_view parameter) {
+    const std::vector<std::string_view> names = host::Split(subject.Entry().parameters);
+    return static_cast<uint32_t>(std::ranges::find(names, parameter) - names.begin());
 }
 
 bool IsKnownLossOfASetting(std::string_view effect, std::string_view setting) {
@@ -344,21 +358,61 @@ TEST_P(EveryEffect, ChangesNothingWhenASettingIsGivenItsOwnValueMidStream) {
     const Subject& subject = GetParam();
     if (!subject.isRepeatable) GTEST_SKIP() << "differs from run to run";
     const Sound input = Voice(16000, 2.3, 2.0);
-    const Streamed usual = UseSettingAgain(subject, input, UINT32_MAX, 0);
+    const Streamed usual = UseWithASettingMidStream(subject, input, kNoParameter, 0);
     const std::vector<std::string_view> names = host::Split(subject.Entry().parameters);
     auto probe = Open(subject.Entry().id, FloatFormat(16000, 2));
     for (uint32_t index = 0; index < names.size(); ++index) {
         const ParamInfo info = host::InfoOf(probe.Effect(), index);
+        ParamSlot current{};
         if (names[index].starts_with('.') || !host::RangeOf(info)) continue;
+        if (Failed(probe.Effect().GetParam(index, &current))) continue;  // cannot be read back
         if (IsKnownLossOfASetting(subject.name, names[index])) continue;
         SCOPED_TRACE(names[index]);
         // In the last pass, where there are several.
-        const Streamed again = UseSettingAgain(subject, input, index, usual.blocks * 3 / 4);
+        const Streamed again =
+            UseWithASettingMidStream(subject, input, index, usual.blocks * 3 / 4);
         EXPECT_EQ(again.sound.Frames(), usual.sound.Frames());
         ASSERT_EQ(again.sound.channels.size(), usual.sound.channels.size());
         for (std::size_t c = 0; c < usual.sound.channels.size(); ++c)
             EXPECT_LE(MaxDifference(again.sound[c], usual.sound[c]), 1e-6) << "channel " << c;
         EXPECT_EQ(again.report, usual.report);
+    }
+}
+
+/// Longest run of zeros in the output where the other stream has sound.
+std::size_t LongestHole(const Sound& sound, const Sound& reference, std::size_t from) {
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (std::size_t i = from; i < std::min(sound.Frames(), reference.Frames()); ++i) {
+        const bool hole =
+            std::ranges::all_of(sound.channels, [&](const Signal& c) { return c[i] == 0.0f; });
+        run = hole ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+TEST(SettingMidStream, ANewModeLosesNoFramesAndLeavesNoHole) {
+    const struct {
+        std::string_view effect;
+        std::string_view parameter;
+        double value;
+    } cases[] = {
+        {"de-hiss", "mode", 2},         // the removed part
+        {"de-noise", "mode", 2},        // the removed part
+        {"ambience-match", "mode", 2},  // the ambience alone
+    };
+    const Sound input = Voice(16000, 2.3, 2.0);
+    for (const auto& [effect, parameter, value] : cases) {
+        SCOPED_TRACE(effect);
+        const auto& subject = *std::ranges::find(Subjects(), effect, &Subject::name);
+        const Streamed usual = UseWithASettingMidStream(subject, input, kNoParameter, 0);
+        const int atBlock = usual.blocks * 3 / 4;
+        const Streamed changed =
+            UseWithASettingMidStream(subject, input, IndexOf(subject, parameter), atBlock, value);
+        EXPECT_EQ(changed.sound.Frames(), usual.sound.Frames());
+        EXPECT_LE(LongestHole(changed.sound, usual.sound, 0), kSilentRunFrames);
+        EXPECT_GT(MaxDifference(changed.sound[0], usual.sound[0]), 0.0);
     }
 }
 
