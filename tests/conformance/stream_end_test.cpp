@@ -60,12 +60,11 @@ const KnownLoss kKnownLossesAtTheEnd[] = {
 /// Settings that, given their own value mid-stream, are known to change the stream; each such case
 /// is skipped. No setting stands for every setting of the effect.
 const std::pair<std::string_view, std::string_view> kKnownLossesOfASetting[] = {
-    {"pitch-shift", "step"},          // drops 1440 frames
-    {"de-click-ar", "click-length"},  // zeroes a run
-    // Each of these restarts its engine, from the block after the setting on: the modulation and
-    // the delay lines of chorus, phaser and flanger (the output moves by up to 0.45), the echoes
-    // and the reverberation in flight (0.30 and 0.11), de-hum's filters (0.05) and fade's ramp
-    // (0.13). Pitch-bend's range ends the stream 86 frames short at 16 kHz.
+    {"pitch-shift", "step"},          // drops 720 frames
+    {"de-click-ar", "click-length"},  // 5051 frames of zeros
+    // Each of these changes the output from the block after the setting on: chorus, phaser and
+    // flanger by up to 0.45, delay and reverb by 0.30 and 0.11, de-hum by 0.05 and fade's ramp by
+    // 0.13. Pitch-bend's range ends the stream 86 frames short.
     {"chorus", ""},
     {"phaser", ""},
     {"flanger", ""},
