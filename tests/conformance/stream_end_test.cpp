@@ -62,16 +62,9 @@ const KnownLoss kKnownLossesAtTheEnd[] = {
 const std::pair<std::string_view, std::string_view> kKnownLossesOfASetting[] = {
     {"pitch-shift", "step"},          // drops 720 frames
     {"de-click-ar", "click-length"},  // 5051 frames of zeros
-    // Each of these changes the output from the block after the setting on: chorus, phaser and
-    // flanger by up to 0.45, delay and reverb by 0.30 and 0.11, de-hum by 0.05 and fade's ramp by
-    // 0.13. Pitch-bend's range ends the stream 86 frames short.
-    {"chorus", ""},
-    {"phaser", ""},
-    {"flanger", ""},
-    {"de-hum", ""},
+    // Fade's ramp changes from the block after the setting on, by up to 0.13. Pitch-bend's range
+    // ends the stream 86 frames short.
     {"fade", "length"},
-    {"delay", ""},
-    {"reverb", ""},
     {"pitch-bend", "range"},
     // Selecting the preset applies it again, and with it its flat noise profile in place of the
     // learnt one (the output moves by up to 0.05).
@@ -364,6 +357,7 @@ TEST_P(EveryEffect, ChangesNothingWhenASettingIsGivenItsOwnValueMidStream) {
         const ParamInfo info = host::InfoOf(probe.Effect(), index);
         ParamSlot current{};
         if (names[index].starts_with('.') || !host::RangeOf(info)) continue;
+        if (info.valueType == ParamValueType::kHumLevel) continue;  // read back once per harmonic
         if (Failed(probe.Effect().GetParam(index, &current))) continue;  // cannot be read back
         if (IsKnownLossOfASetting(subject.name, names[index])) continue;
         SCOPED_TRACE(names[index]);

@@ -39,6 +39,9 @@ FxDelay::FxDelay()
 HRESULT FxDelay::SetParam(uint32_t index, const void* value) {
     if (!value) return E_POINTER;
     const CAutoLock lock(m_lock);
+    // The value in force again keeps the echoes on their way.
+    const auto current = [this](uint32_t i, void* slot) { return GetParam(i, slot); };
+    if (HoldsValue(kParams, index, value, current)) return S_OK;
     const auto atMost = [value](int16_t most) { return std::min(ReadParam<int16_t>(value), most); };
     switch (index) {
         case kTime:
