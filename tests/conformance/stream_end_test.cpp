@@ -288,11 +288,14 @@ TEST_P(EveryEffect, GivesBackAllOfAVoiceEndedAsTheManualSays) {
 /// it has.
 class SettingMidStream final : public Intermediary {
 public:
+    /// `blocks` counts the blocks that bring audio, and outlives the instance.
     SettingMidStream(std::unique_ptr<IEffectInstance> effect, uint32_t index, int atBlock,
-                     std::optional<double> value)
-        : Intermediary(std::move(effect)), m_index(index), m_atBlock(atBlock), m_value(value) {}
-
-    int Blocks() const { return m_blocks; }
+                     std::optional<double> value, int& blocks)
+        : Intermediary(std::move(effect)),
+          m_index(index),
+          m_atBlock(atBlock),
+          m_value(value),
+          m_blocks(blocks) {}
 
 private:
     HRESULT Process(Call call) override {
@@ -312,7 +315,7 @@ private:
     uint32_t m_index;
     int m_atBlock;
     std::optional<double> m_value;
-    int m_blocks = 0;
+    int& m_blocks;
 };
 
 struct Streamed {
@@ -325,14 +328,14 @@ constexpr uint32_t kNoParameter = UINT32_MAX;
 
 Streamed UseWithASettingMidStream(const Subject& subject, const Sound& input, uint32_t index,
                                   int atBlock, std::optional<double> value = {}) {
+    int blocks = 0;
     auto proxy = std::make_unique<SettingMidStream>(TheLibrary().CreateEffect(subject.Entry().id),
-                                                    index, atBlock, value);
-    const SettingMidStream& watched = *proxy;
+                                                    index, atBlock, value, blocks);
     host::Clip source = ToClip(input), output;
     std::ostringstream report;
     host::Run(std::move(proxy), subject.Entry(),
               {.settings = subject.settings, .blockFrames = 1001}, source, output, report);
-    return {ToSound(output), report.str(), watched.Blocks()};
+    return {ToSound(output), report.str(), blocks};
 }
 
 uint32_t IndexOf(const Subject& subject, std::string_view parameter) {
