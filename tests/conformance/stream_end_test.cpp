@@ -57,15 +57,15 @@ const KnownLoss kKnownLossesAtTheEnd[] = {
     // The last 90 ms come out 4 to 12 dB low at 8 and 11.025 kHz.
     {"de-click-ar", {}, 8000},
 };
-/// Settings that, given their own value mid-stream, are known to change the stream; each such case
-/// is skipped. No setting stands for every setting of the effect.
+/// Settings that, given their own value mid-stream, are known to lose audio, or that are an action
+/// whenever they are given; each such case is skipped. Empty the losses as the mends land.
 const std::pair<std::string_view, std::string_view> kKnownLossesOfASetting[] = {
     {"pitch-shift", "step"},          // drops 720 frames
     {"de-click-ar", "click-length"},  // 5051 frames of zeros
-    // Fade's ramp changes from the block after the setting on, by up to 0.13. Pitch-bend's range
-    // ends the stream 86 frames short.
+};
+const std::pair<std::string_view, std::string_view> kSettingsThatAct[] = {
+    // Setting the fade's length starts the fade anew, as a new duration starts silence anew.
     {"fade", "length"},
-    {"pitch-bend", "range"},
     // Selecting the preset applies it again, and with it its flat noise profile in place of the
     // learnt one (the output moves by up to 0.05).
     {"de-hiss", "preset"},
@@ -343,10 +343,12 @@ uint32_t IndexOf(const Subject& subject, std::string_view parameter) {
     return static_cast<uint32_t>(std::ranges::find(names, parameter) - names.begin());
 }
 
-bool IsKnownLossOfASetting(std::string_view effect, std::string_view setting) {
-    return std::ranges::any_of(kKnownLossesOfASetting, [&](const auto& loss) {
-        return loss.first == effect && (loss.second.empty() || loss.second == setting);
-    });
+bool IsSkippedSetting(std::string_view effect, std::string_view setting) {
+    const auto names = [&](const auto& entry) {
+        return entry.first == effect && entry.second == setting;
+    };
+    return std::ranges::any_of(kKnownLossesOfASetting, names) ||
+           std::ranges::any_of(kSettingsThatAct, names);
 }
 
 TEST_P(EveryEffect, ChangesNothingWhenASettingIsGivenItsOwnValueMidStream) {
@@ -362,7 +364,7 @@ TEST_P(EveryEffect, ChangesNothingWhenASettingIsGivenItsOwnValueMidStream) {
         if (names[index].starts_with('.') || !host::RangeOf(info)) continue;
         if (info.valueType == ParamValueType::kHumLevel) continue;  // read back once per harmonic
         if (Failed(probe.Effect().GetParam(index, &current))) continue;  // cannot be read back
-        if (IsKnownLossOfASetting(subject.name, names[index])) continue;
+        if (IsSkippedSetting(subject.name, names[index])) continue;
         SCOPED_TRACE(names[index]);
         // In the last pass, where there are several.
         const Streamed again =
