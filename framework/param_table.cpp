@@ -14,6 +14,22 @@ void ParamNumber::WriteTo(ParamSlot& slot, ParamValueType type) const {
     }
 }
 
+std::size_t ScalarBytes(ParamValueType type) {
+    switch (type) {
+        case ValueType::kBool: return 1;
+        case ValueType::kUint32:
+        case ValueType::kInt32:
+        case ValueType::kFloat:
+        case ValueType::kChorusPreset:
+        case ValueType::kPhaserPreset:
+        case ValueType::kFlangerPreset:
+        case ValueType::kWaveform: return 4;
+        case ValueType::kDouble:
+        case ValueType::kUint64: return 8;
+        default: return 0;
+    }
+}
+
 HRESULT DescribeParam(ParamTable table, uint32_t index, ParamInfo& info) {
     if (index >= table.size()) return E_INVALIDARG;
     const ParamSpec& spec = table[index];

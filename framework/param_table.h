@@ -56,6 +56,18 @@ using Unit = ParamUnit;
 /// E_INVALIDARG, with nothing written, for an index past the table.
 HRESULT DescribeParam(ParamTable table, uint32_t index, ParamInfo& info);
 
+/// The bytes of a value that is one number or switch, read back as it is set; 0 for any other.
+std::size_t ScalarBytes(ParamValueType type);
+
+/// Whether `value` is the one that `current` (a parameter's own GetParam) holds, for a parameter
+/// of one number or switch.
+template <typename GetParam>
+bool HoldsValue(ParamTable table, uint32_t index, const void* value, GetParam&& current) {
+    const std::size_t bytes = index < table.size() ? ScalarBytes(table[index].type) : 0;
+    ParamSlot slot{};
+    return bytes > 0 && Succeeded(current(index, &slot)) && std::memcmp(&slot, value, bytes) == 0;
+}
+
 /// Reads the value that a host points at, which need not be aligned.
 template <typename T>
 T ReadParam(const void* value) {

@@ -19,8 +19,10 @@ CAmbianceEngine::CAmbianceEngine(uint32_t rateHz)
       m_mixer(m_window),
       m_tones(rateHz) {}
 
+// Filling and generating differ only in the programme under the fill, so the stream goes on
+// between them.
 void CAmbianceEngine::SetMode(Mode mode) {
-    ClearStream();
+    if (mode == Mode::kLearn || m_mode == Mode::kLearn) ClearStream();
     m_mode = mode;
 }
 

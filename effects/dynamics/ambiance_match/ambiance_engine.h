@@ -25,7 +25,8 @@ public:
 
     explicit CAmbianceEngine(uint32_t rateHz);
 
-    /// Drops the audio that is held back.
+    /// Into or out of learning, drops the audio that is held back; between filling and generating,
+    /// keeps it.
     void SetMode(Mode mode);
     void SetGain(float gainDb);
 

@@ -48,7 +48,7 @@ HRESULT FxAmbianceMatch::Configure() {
     m_engines.clear();
     for (std::size_t c = 0; c < Channels(); ++c) m_engines.emplace_back(SampleRate());
     m_workers.SetChannels(Channels());
-    SetMode(m_mode);
+    ApplyMode(m_mode);
     SetGain(m_gainDb);
     m_storeDecisionPending = true;
     return S_OK;
@@ -97,6 +97,11 @@ HRESULT FxAmbianceMatch::GetParam(uint32_t index, void* value) {
 }
 
 void FxAmbianceMatch::SetMode(Mode mode) {
+    if (mode == m_mode) return;
+    ApplyMode(mode);
+}
+
+void FxAmbianceMatch::ApplyMode(Mode mode) {
     m_mode = mode;
     m_lastBlock = false;
     for (CAmbianceEngine& engine : m_engines) engine.SetMode(EngineMode(mode));

@@ -32,7 +32,9 @@ private:
     HRESULT ProcessBlock(PlanarBlock& block) override;
 
     bool IsLearning() const { return m_mode != Mode::kFill && m_mode != Mode::kGenerate; }
+    /// The current mode again changes nothing.
     void SetMode(Mode mode);
+    void ApplyMode(Mode mode);
     void SetGain(float gainDb);
     HRESULT SetFolder(const void* text);
     HRESULT LoadProfile(const void* block);

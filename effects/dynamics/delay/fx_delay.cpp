@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "effects/dynamics/delay/delay_scale.h"
 #include "effects/dynamics/rate_limits.h"
@@ -39,6 +40,10 @@ FxDelay::FxDelay()
 HRESULT FxDelay::SetParam(uint32_t index, const void* value) {
     if (!value) return E_POINTER;
     const CAutoLock lock(m_lock);
+    const auto settings = [this] {
+        return std::tuple(m_timeMs, m_position, m_dryPercent, m_delayedPercent, m_feedbackPercent);
+    };
+    const auto before = settings();
     const auto atMost = [value](int16_t most) { return std::min(ReadParam<int16_t>(value), most); };
     switch (index) {
         case kTime:
@@ -55,7 +60,8 @@ HRESULT FxDelay::SetParam(uint32_t index, const void* value) {
         case kFeedback: m_feedbackPercent = atMost(kMaxFeedbackPercent); break;
         default: return E_INVALIDARG;
     }
-    return m_initialised ? Configure() : S_OK;
+    // The values in force again keep the echoes on their way.
+    return m_initialised && settings() != before ? Configure() : S_OK;
 }
 
 HRESULT FxDelay::GetParam(uint32_t index, void* value) {

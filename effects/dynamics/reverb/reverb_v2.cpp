@@ -62,6 +62,9 @@ HRESULT Reverbv2::SetParam(uint32_t index, const void* value) {
     if (index >= m_settings.size()) return E_INVALIDARG;
     const CAutoLock lock(m_lock);
     const auto setting = ReadParam<uint32_t>(value);
+    // The value in force again keeps the reverberation on its way; a refused preset stays refused.
+    const bool isPresetInForce = setting != kNoPreset && setting <= std::size(kPresets);
+    if (setting == m_settings[index] && (index != kPreset || isPresetInForce)) return S_OK;
     if (index == kPreset) return SelectPreset(setting);
 
     m_settings[index] = std::min(setting, index == kPreDelay ? kMaxPreDelayMs : kMaxPercent);

@@ -168,6 +168,24 @@ void CoreBeatImp::Flush() {
     if (std::exchange(m_ended, true)) return;
     // Judges the second half of the windows, which no later frame will bring to the centre.
     Decide(m_firstDecision ? m_config.DecisionStart() : m_config.window / 2, m_config.window);
+    // Then the frames at the end of the stream, which lack features: silence after the end
+    // brings them into the windows, and only they are judged, against the windows as they stand.
+    const int32_t tailFrames = AnalyseTail();
+    Decide(std::max(m_config.window - tailFrames, 0), m_config.window);
+}
+
+int32_t CoreBeatImp::AnalyseTail() {
+    const auto fftSize = static_cast<std::size_t>(m_config.fftSize);
+    const auto hop = static_cast<std::size_t>(m_config.hop);
+    // The frames to come whose centre lies in the stream, and those analysed that wait for the
+    // next frames' noise estimates.
+    const std::size_t centred =
+        m_input.size() > fftSize / 2 ? (m_input.size() - fftSize / 2 + hop - 1) / hop : 0;
+    const std::size_t frames = centred + 2 + static_cast<std::size_t>(m_delay);
+    m_input.resize(std::max(m_input.size(), fftSize + (frames - 1) * hop), 0.0f);
+    for (std::size_t f = 0; f < frames; ++f) AnalyseFrame(m_input.data() + f * hop);
+    m_input.clear();
+    return static_cast<int32_t>(frames);
 }
 
 void CoreBeatImp::AnalyseFrame(const float* samples) {

@@ -51,6 +51,9 @@ private:
     void AppendMono(const uint8_t* bytes, std::size_t frames);
     void AnalyseFrames();
     void Flush();
+    /// Analyses what the stream still holds, and as much silence after it as gives every frame of
+    /// the stream its features. Returns the frames analysed.
+    int32_t AnalyseTail();
 
     // One frame.
     void AnalyseFrame(const float* samples);

@@ -174,10 +174,28 @@ void KvDeHiss::ProcessChannel(std::size_t c, std::span<const float> samples) {
     }
 }
 
+// Learning and removal are separate streams: the removers give back what they hold before either
+// starts anew. Between the two removal modes the stream goes on, as only the gains' use differs.
+// Learning again starts the learning afresh, as it gives no audio.
 void KvDeHiss::SetMode(uint32_t mode) {
-    Reset();
+    if (mode == m_mode && mode != kLearn) return;
+    if (mode == kLearn || m_mode == kLearn) {
+        FlushRemovers();
+        for (Channel& channel : m_channels) {
+            channel.learner.Reset();
+            channel.remover.Reset();
+        }
+    }
     m_mode = mode;
     if (mode == kLearn) SetFlatProfile();
+}
+
+void KvDeHiss::FlushRemovers() {
+    if (m_mode == kLearn) return;
+    for (std::size_t c = 0; c < m_channels.size(); ++c) {
+        Channel& channel = m_channels[c];
+        channel.remover.Finish({channel.profile, m_gate, m_mode == kRemovedPart, m_output[c]});
+    }
 }
 
 void KvDeHiss::ApplyPreset(uint32_t preset) {

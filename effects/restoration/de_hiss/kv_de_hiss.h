@@ -15,6 +15,7 @@ namespace sonavex::dehiss {
 
 /// Removes broadband hiss below a noise profile, which comes from a preset, from learning or from
 /// the host. A new format, any preset and entering the learning mode all make the profile flat.
+/// Leaving a removal mode for learning gives back the audio that the removers hold.
 class KvDeHiss final : public PlanarEffect {
 public:
     KvDeHiss();
@@ -42,7 +43,9 @@ private:
     HRESULT ProcessBlock(PlanarBlock& block) override;
 
     void ProcessChannel(std::size_t c, std::span<const float> samples);
+    /// The current removal mode again changes nothing.
     void SetMode(uint32_t mode);
+    void FlushRemovers();
     void ApplyPreset(uint32_t preset);
     void SetFlatProfile();
     HRESULT LoadProfile(const void* planes);

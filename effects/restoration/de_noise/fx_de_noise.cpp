@@ -60,7 +60,7 @@ HRESULT FxDeNoise::SetParam(uint32_t index, const void* value) {
     const CAutoLock lock(m_lock);
     switch (index) {
         case kLastBlock: m_lastBlock = ReadParam<bool>(value); return S_OK;
-        case kMode: m_mode = ReadParam<uint32_t>(value); return Reset();
+        case kMode: SetMode(ReadParam<uint32_t>(value)); return S_OK;
         case kProfile: return m_initialised ? denoise::LoadProfileRecord(value, m_engines) : E_FAIL;
         case kStrength: m_strengthLevel = ReadLevel(value); break;
         case kFloor: m_floorLevel = ReadLevel(value); break;
@@ -86,11 +86,35 @@ HRESULT FxDeNoise::GetParam(uint32_t index, void* value) {
     }
 }
 
-HRESULT FxDeNoise::Reset() {
+// Learning and the two ways of applying are separate passes: the engines give back what they hold
+// before a pass of the other kind starts. Between applying and the removed part the pass goes on.
+void FxDeNoise::SetMode(uint32_t mode) {
+    if (mode == m_mode) return;
+    const bool startsAPass = (mode == kLearn) != (m_mode == kLearn);
+    if (startsAPass) FinishPass();
+    m_mode = mode;
+    m_lastBlock = false;
+    if (startsAPass) SetEngineModes();
+}
+
+void FxDeNoise::SetEngineModes() {
     using EngineMode = CNoiseReductionEngine::Mode;
-    const CAutoLock lock(m_lock);
     for (CNoiseReductionEngine& engine : m_engines)
         engine.SetMode(m_mode == kLearn ? EngineMode::kLearn : EngineMode::kApply);
+}
+
+void FxDeNoise::FinishPass() {
+    for (std::size_t c = 0; c < m_engines.size(); ++c) {
+        const std::size_t waiting = m_output[c].Size();
+        m_engines[c].Flush(m_output[c]);
+        EmitOutput(c, waiting);
+    }
+    m_dry.Clear();
+}
+
+HRESULT FxDeNoise::Reset() {
+    const CAutoLock lock(m_lock);
+    SetEngineModes();
     m_dry.Clear();
     m_output.Clear();
     m_lastBlock = false;
@@ -108,21 +132,24 @@ HRESULT FxDeNoise::ProcessBlock(PlanarBlock& block) {
     for (std::size_t c = 0; c < block.channels; ++c) {
         SampleQueue& output = m_output[c];
         const std::size_t waiting = output.Size();
+        if (m_mode != kLearn) m_dry[c].Push(block.In(c));
         m_engines[c].Process(block.In(c), output);
         if (m_lastBlock) m_engines[c].Flush(output);
-        if (m_mode == kRemovedPart) {
-            m_dry[c].Push(block.In(c));
-            EmitRemovedPart(m_dry[c], output.View().subspan(waiting));
-        }
+        EmitOutput(c, waiting);
     }
     m_output.Deliver(block);
     return S_OK;
 }
 
-void FxDeNoise::EmitRemovedPart(SampleQueue& dry, std::span<float> processed) {
-    numeric::Subtract(dry.View(), processed, processed);
-    numeric::Clamp(processed, -1.0f, 1.0f, processed);
-    dry.Drop(processed.size());
+// The dry input is followed in both ways of applying, so that either can follow the other.
+void FxDeNoise::EmitOutput(std::size_t c, std::size_t waiting) {
+    SampleQueue& dry = m_dry[c];
+    const std::span<float> processed = m_output[c].View().subspan(waiting);
+    if (m_mode == kRemovedPart) {
+        numeric::Subtract(dry.View(), processed, processed);
+        numeric::Clamp(processed, -1.0f, 1.0f, processed);
+    }
+    dry.Drop(std::min(processed.size(), dry.Size()));
 }
 
 }  // namespace sonavex

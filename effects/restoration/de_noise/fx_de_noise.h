@@ -12,7 +12,9 @@
 namespace sonavex {
 
 /// Classic noise reduction: learns a noise spectrum from one passage and subtracts it from others.
-/// A new format discards the profile; Reset and a change of mode keep it.
+/// A new format discards the profile; Reset and a change of mode keep it. A change between learning
+/// and applying gives back what is held, and a change between the two ways of applying loses
+/// nothing.
 class FxDeNoise final : public PlanarEffect {
 public:
     FxDeNoise();
@@ -29,8 +31,14 @@ private:
     Output OutputKind() const override { return Output::kVariable; }
     HRESULT ProcessBlock(PlanarBlock& block) override;
 
+    /// The current mode again changes nothing.
+    void SetMode(uint32_t mode);
+    void SetEngineModes();
+    /// Appends what the engines hold to the output.
+    void FinishPass();
     void ApplyLevels();
-    static void EmitRemovedPart(SampleQueue& dry, std::span<float> processed);
+    /// Turns the output that came after `waiting` frames into the removed part where that is asked.
+    void EmitOutput(std::size_t c, std::size_t waiting);
 
     uint32_t m_mode = params::de_noise::kApply;
     bool m_lastBlock = false;

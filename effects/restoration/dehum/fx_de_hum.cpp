@@ -92,8 +92,11 @@ HRESULT FxDeHum::GetParamInfo(uint32_t index, ParamInfo* info) {
 HRESULT FxDeHum::SetParam(uint32_t index, const void* value) {
     if (!value) return E_POINTER;
     const CAutoLock lock(m_lock);
+    const HumSettings before = m_settings;
+    const uint32_t modeBefore = m_mode;
     const HRESULT result = StoreParam(index, value);
-    if (Succeeded(result)) m_filters.clear();
+    // The values in force again keep the filters, and with them the stream, as they are.
+    if (Succeeded(result) && (m_settings != before || m_mode != modeBefore)) m_filters.clear();
     return result;
 }
 

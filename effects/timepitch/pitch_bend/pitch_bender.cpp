@@ -103,6 +103,7 @@ HRESULT PitchBender::SetPreset(uint32_t preset) {
 
 HRESULT PitchBender::SetRange(float semitones) {
     if (!std::isfinite(semitones)) return E_INVALIDARG;
+    if (semitones == m_curve.rangeSemitones) return S_OK;  // the bend in progress goes on
     m_curve.rangeSemitones = semitones;
     m_preset = kCustom;
     m_dirty = true;

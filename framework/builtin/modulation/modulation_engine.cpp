@@ -48,6 +48,9 @@ HRESULT ModulationEngine::GetParamInfo(uint32_t index, ParamInfo& info) const {
 }
 
 HRESULT ModulationEngine::SetParam(uint32_t index, const void* value) {
+    // The value in force again leaves the modulation where it is.
+    const auto current = [this](uint32_t i, void* slot) { return GetParam(i, slot); };
+    if (HoldsValue(Params(), index, value, current)) return S_OK;
     if (TakeParam(index, value)) {
         Rebuild();
         m_changed = true;

@@ -8,7 +8,7 @@ namespace sonavex::params::ambiance_match {
 
 enum Index : uint32_t {
     kLastBlock = 0,     ///< bool: the next block ends the pass.
-    kMode = 1,          ///< Mode. Setting it drops the audio held back and clears kLastBlock.
+    kMode = 1,          ///< Mode. A new one clears kLastBlock, and learning drops what is held.
     kProfile = 2,       ///< A profile of kProfileSize bytes. Needs a format, which forgets it.
     kProfileSize = 3,   ///< uint32_t, read-only.
     kGain = 4,          ///< float: the level of the added ambience, in dB.

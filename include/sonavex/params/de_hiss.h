@@ -6,7 +6,7 @@
 namespace sonavex::params::de_hiss {
 
 enum Index : uint32_t {
-    kMode = 0,           ///< Mode. Setting it, even to the same value, drops the audio held.
+    kMode = 0,           ///< Mode. Into or out of learning, the audio held is given back first.
     kEstimator = 1,      ///< Estimator.
     kLowFrequency = 2,   ///< float, Hz: the lower end of kGivenBand.
     kHighFrequency = 3,  ///< float, Hz: its upper end. 0 until set, whatever is advertised.

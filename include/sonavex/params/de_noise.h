@@ -7,8 +7,8 @@
 namespace sonavex::params::de_noise {
 
 enum Index : uint32_t {
-    kLastBlock = 0,    ///< bool: blocks end their pass until it is cleared, as kMode and Reset do.
-    kMode = 1,         ///< Mode. Setting it drops the audio held and keeps the profile.
+    kLastBlock = 0,  ///< bool: blocks end their pass until it is cleared, as kMode and Reset do.
+    kMode = 1,  ///< Mode. Into or out of learning, what is held is given back; the profile stays.
     kProfileSize = 2,  ///< uint32_t, read-only: the bytes of kProfile.
     kProfile = 3,      ///< NoiseProfileRecord and its levels.
     kStrength = 4,     ///< int32_t, 1..5: scales the profile by 2 (level 1) down to 0.4 (level 5).

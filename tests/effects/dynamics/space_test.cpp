@@ -163,8 +163,12 @@ TEST(Reverb, KeepsItsTailOverLevelsAndRebuildsForARoomOrAFormat) {
     effect.Set<uint32_t>(kWetLevel, 70);
     effect.SetFormat(FloatFormat(kRate, 1));
     EXPECT_GT(Peak(Stream(effect, silence)[0]), 0.01);
-    effect.Set<uint32_t>(kRoomScale, 70);
+    const auto room = effect.Get<uint32_t>(kRoomScale);
+    effect.Set<uint32_t>(kRoomScale, room);
+    EXPECT_GT(Peak(Stream(effect, silence)[0]), 0.001);  // the room it has: the tail goes on
+    effect.Set<uint32_t>(kRoomScale, room + 1);
     EXPECT_EQ(Peak(Stream(effect, silence)[0]), 0.0);
+    effect.Set<uint32_t>(kRoomScale, room);
 
     for (const Sound& next : {Mono(noise[0], 16000), Stereo(noise[0], noise[0], 16000)}) {
         effect.SetFormat(FloatFormat(next.rate, next.channels.size()));

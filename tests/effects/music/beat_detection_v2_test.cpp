@@ -131,6 +131,25 @@ TEST(BeatDetectionV2, FindsKicksAndSnaresWithinFortyMilliseconds) {
     }
 }
 
+TEST(BeatDetectionV2, ReportsAHitJustBeforeTheEndOfTheStream) {
+    const DrumTrack track = MakeDrumTrack(48000, 12.0);
+    const Times alone = ReportedTimes(RunRecipe("beats-v2", track.sound, {}).report);
+    for (const int64_t afterMs : {60, 150, 250}) {
+        const int64_t lastHitMs = track.hitsMs[track.hitsMs.size() - 3];
+        const std::size_t frames = Seconds(static_cast<double>(lastHitMs + afterMs) / 1000);
+        Sound cut = track.sound;
+        for (Signal& channel : cut.channels) channel.resize(frames);
+        const Times found = ReportedTimes(RunRecipe("beats-v2", cut, {}).report);
+        // What the longer stream found up to that hit, the cut one finds too.
+        Times expected;
+        for (const int64_t time : alone)
+            if (time <= lastHitMs + 40) expected.push_back(time);
+        ASSERT_FALSE(found.empty());
+        EXPECT_NEAR(found.back(), lastHitMs, 40) << afterMs << " ms after the last hit";
+        EXPECT_EQ(found, expected) << afterMs << " ms after the last hit";
+    }
+}
+
 int32_t ReadyCount(IEffectInstance& effect) {
     int32_t count = -1;
     EXPECT_EQ(effect.GetParam(kBeatCount, &count), S_OK);

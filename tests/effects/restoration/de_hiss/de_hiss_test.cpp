@@ -65,10 +65,13 @@ TEST(DeHiss, PassesEverythingAboveItsProfileUntouched) {
     EXPECT_THAT(HissProfile(effect), Each(FloatNear(-160.0f, 1e-3f)));
 
     const Signal in = WhiteNoise(0.1, 10000);
-    EXPECT_EQ(Stream(effect, Mono(Head(in, 8191))).Frames(), 2048u);
-    effect.Set<uint32_t>(kMode, 7);  // acts as kRemove, and drops what is held
+    const Sound head = Stream(effect, Mono(Head(in, 8191)));
+    EXPECT_EQ(head.Frames(), 2048u);
+    effect.Set<uint32_t>(kMode, 7);  // acts as kRemove, and goes on with what is held
     EXPECT_EQ(effect.Get<uint32_t>(kMode), 7u);
-    EXPECT_LT(MaxDifference(Slice(WholeStream(effect, in)[0], 2048), Slice(in, 2048)), 1e-6);
+    const Signal tail(in.begin() + 8191, in.end());
+    const Signal out = Concatenate(head[0], WholeStream(effect, tail)[0]);
+    EXPECT_LT(MaxDifference(Slice(out, 2048), Slice(in, 2048)), 1e-6);
 }
 
 TEST(DeHiss, LearnsOneFlatFloorHoweverManyPassagesItGets) {
