@@ -19,7 +19,7 @@
 namespace sonavex::test {
 namespace {
 
-/// Settings beside each effect's usual ones that have lost audio at the end of a stream.
+/// Settings beside each effect's usual ones that once lost audio at the end of a stream.
 struct Ending {
     std::string_view effect;
     std::vector<std::string> settings;
@@ -33,36 +33,10 @@ const Ending kMoreEndings[] = {
     {"voice-changer", {"fine-pitch=1", "semitones=-18"}},
     {"voice-changer", {"robot=1"}},
     {"noise-reduction", {}},
-    {"de-click-ar", {"preset=2"}},
 };
 
-/// Losses that are known and being mended elsewhere; each such case is skipped. Empty it as the
-/// mends land. No settings stand for every case of the effect, and a rate of 0 for every rate.
-struct KnownLoss {
-    std::string_view effect;
-    std::vector<std::string> settings = {};
-    uint32_t rate = 0;
-};
-const KnownLoss kKnownLossesAtTheEnd[] = {
-    // The drain gives nothing back: 42 to 81 ms short.
-    {"noise-reduction"},
-    // Holes of zeros in the tail below speed 1, or at a high pitch.
-    {"time-stretch", {"speed=0.5"}},
-    {"tailor", {"tempo=0.5"}},
-    {"tailor", {"pitch=12"}},
-    // The held audio is padded with zeros instead of flushed.
-    {"voice-changer"},
-    // The first 10.7 ms come out as zeros.
-    {"dialog-contour"},
-    // The last 90 ms come out 4 to 12 dB low at 8 and 11.025 kHz.
-    {"de-click-ar", {}, 8000},
-};
-/// Settings that, given their own value mid-stream, are known to lose audio, or that are an action
-/// whenever they are given; each such case is skipped. Empty the losses as the mends land.
-const std::pair<std::string_view, std::string_view> kKnownLossesOfASetting[] = {
-    {"pitch-shift", "step"},          // drops 720 frames
-    {"de-click-ar", "click-length"},  // 5051 frames of zeros
-};
+/// Settings that are an action whenever they are given, so that their own value mid-stream acts
+/// again; such cases are skipped.
 const std::pair<std::string_view, std::string_view> kSettingsThatAct[] = {
     // Setting the fade's length starts the fade anew, as a new duration starts silence anew.
     {"fade", "length"},
@@ -81,9 +55,24 @@ const std::set<std::string_view> kNotAVoiceAtTheEnd = {"silence", "noise", "reve
 /// level, a learnt profile). There the end is held to the continued stream's level, not to its
 /// samples.
 const std::set<std::string_view> kEndsMadeFromMore = {
-    "pitch-shift-v2", "time-stretch-v2",   "de-click",  "de-reverb", "music-balance",
-    "ambience-match", "spectral-recovery", "normalise", "leveler",   "volume-leveler",
+    "pitch-shift-v2", "time-stretch-v2",   "de-click",    "de-reverb", "music-balance",
+    "ambience-match", "spectral-recovery", "normalise",   "leveler",   "volume-leveler",
+    "voice-changer",  "dialog-contour",    "de-click-ar",
 };
+/// The same, for settings that splice: the last splices of a stream ended alone are made from its
+/// own last frames, where a longer stream's are made from what follows.
+const Ending kSplicedEndings[] = {
+    {"time-stretch", {"speed=0.5"}},
+    {"tailor", {"tempo=0.5"}},
+    {"tailor", {"pitch=12"}},
+};
+
+bool IsEndMadeFromMore(const Ending& ending) {
+    return kEndsMadeFromMore.contains(ending.effect) ||
+           std::ranges::any_of(kSplicedEndings, [&](const Ending& spliced) {
+               return spliced.effect == ending.effect && spliced.settings == ending.settings;
+           });
+}
 
 /// Ramps run over a length that the host sets: the same for both streams.
 std::vector<std::string> SettingsFor(const Subject& subject, const Sound& longer) {
@@ -210,14 +199,6 @@ LevelGap LevelGapDb(const Sound& continued, const Sound& alone, std::size_t firs
     return gap;
 }
 
-bool IsKnownLoss(const Ending& ending, uint32_t rate) {
-    return std::ranges::any_of(kKnownLossesAtTheEnd, [&](const KnownLoss& loss) {
-        return loss.effect == ending.effect &&
-               (loss.settings.empty() || loss.settings == ending.settings) &&
-               (loss.rate == 0 || loss.rate == rate);
-    });
-}
-
 /// The effect's usual settings, then the others that have lost audio.
 std::vector<Ending> EndingsOf(const Subject& subject) {
     std::vector<Ending> endings{{subject.name, subject.settings, subject.lengthRatio}};
@@ -258,7 +239,7 @@ void ExpectAllOfTheVoiceBack(const Subject& subject, const Ending& ending, const
     const auto count =
         std::min<std::size_t>(end, std::llround(ending.lengthRatio * kCompared * rate));
     ASSERT_GE(continued.Frames(), end);
-    if (kEndsMadeFromMore.contains(subject.name)) {
+    if (IsEndMadeFromMore(ending)) {
         const LevelGap gap = LevelGapDb(continued, alone, end - count, count, rate / 100);
         EXPECT_LE(std::abs(gap.overallDb), kLevelDb);
         EXPECT_LE(gap.worstDb, kDipDb);
@@ -274,7 +255,6 @@ TEST_P(EveryEffect, GivesBackAllOfAVoiceEndedAsTheManualSays) {
         const Sound voice = Voice(rate, kVoiceStart, kVoiceSeconds);
         const Sound longer = Voice(rate, kVoiceStart, kContinuedSeconds);
         for (const Ending& ending : EndingsOf(subject)) {
-            if (IsKnownLoss(ending, rate)) continue;
             for (const std::size_t blockFrames : {1001u, 4096u}) {
                 SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << blockFrames << ", "
                                                 << testing::PrintToString(ending.settings));
@@ -347,8 +327,7 @@ bool IsSkippedSetting(std::string_view effect, std::string_view setting) {
     const auto names = [&](const auto& entry) {
         return entry.first == effect && entry.second == setting;
     };
-    return std::ranges::any_of(kKnownLossesOfASetting, names) ||
-           std::ranges::any_of(kSettingsThatAct, names);
+    return std::ranges::any_of(kSettingsThatAct, names);
 }
 
 TEST_P(EveryEffect, ChangesNothingWhenASettingIsGivenItsOwnValueMidStream) {
