@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "siblings/inference/gust_estimator.h"
+#include "siblings/inference/speech_pauses.h"
 #include "siblings/inference/wiener_gain.h"
 
 namespace sonavex::models {
@@ -23,8 +24,12 @@ void CompressedWindModel::Run(float* data) {
         imaginaryParts[i] = block[2 * i + 1];
     }
 
+    // Swept in steps of 0.05 over blocks of 1 s of compressed powers, for the most gain on speech
+    // in recorded rumble that keeps every clean song above 10 dB.
+    constexpr PauseShares kPauses{.music = 0.3, .speech = 0.5};
     GustEstimator<kFrames, kBins> gusts;
-    gusts.Update(powers, realParts, imaginaryParts);
+    gusts.Update(powers, realParts, imaginaryParts,
+                 SpeechPauses<kFrames, kBins>(powers, kPauses).speech);
 
     std::array<float, kBins> noise;
     std::array<float, kBins> cleanPower{};

@@ -17,15 +17,16 @@ namespace sonavex::models {
 /// ring of a drum or a voiced sound advance steadily. So only the power whose phase wanders counts
 /// as wind. Its level is read from the three lowest bins, which lie below any voice when bins are
 /// 31 Hz apart, and it is taken for wind only where those bins stay noise-like for a while: the
-/// lowest octave of most music is tonal.
+/// lowest octave of most music is tonal. Rumble of engines and traffic is tonal too, though; so
+/// in a block that pauses as speech does, all of the rumble counts as wind.
 template <std::size_t kFrames, std::size_t kBins>
 class GustEstimator {
 public:
     /// `powers`, `real` and `imaginary` are one block, frame after frame, in which frames that
-    /// tell nothing are zero.
+    /// tell nothing are zero. `speech` is how surely the block is speech, 0 to 1.
     void Update(std::span<const float> powers, std::span<const float> real,
-                std::span<const float> imaginary) {
-        FindNoiseShares(powers, real, imaginary);
+                std::span<const float> imaginary, float speech) {
+        FindNoiseShares(powers, real, imaginary, speech);
         FollowGusts(powers);
         UpdateShape(powers);
     }
@@ -37,7 +38,9 @@ public:
 
 private:
     static constexpr std::size_t kRumbleBins = 3;
-    static constexpr float kOversubtraction = 2.0f;
+    // Swept over 1.5, 2 and 2.5: 2.5 cost clean songs and speech more than it took from the
+    // rumble, 1.5 gave the most on engines and songs.
+    static constexpr float kOversubtraction = 1.5f;
     static constexpr float kQuantile = 0.2f;
     static constexpr float kQuantileOverMean = 0.223f;  // of exponentially distributed powers
     static constexpr float kCornerBin = 8.0f;
@@ -57,15 +60,17 @@ private:
     static constexpr double kPresentShare = 0.8;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
-    /// falling to 0 as it advances more steadily.
+    /// falling to 0 as it advances more steadily, and raised toward 1 as the block pauses like
+    /// speech.
     void FindNoiseShares(std::span<const float> powers, std::span<const float> real,
-                         std::span<const float> imaginary) {
+                         std::span<const float> imaginary, float speech) {
         PhaseCoherence<kFrames, kBins, kCoherenceBinReach>(powers, real, imaginary,
                                                            kCoherenceFrameReach, m_noiseShares);
         for (float& share : m_noiseShares) {
             share = std::clamp((kToneCoherence - share) / (kToneCoherence - kNoiseCoherence), 0.0f,
                                1.0f);
         }
+        for (float& share : m_noiseShares) share += speech * (1.0f - share);
     }
 
     /// The level of the noise-like rumble in every frame, and how surely it is wind.

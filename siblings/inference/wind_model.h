@@ -6,16 +6,29 @@
 
 #include "siblings/inference/gust_estimator.h"
 #include "siblings/inference/noise_models.h"
+#include "siblings/inference/speech_pauses.h"
 
 namespace sonavex::models {
 
-/// Removes wind, which it tells from the programme by its wandering phases.
+/// Removes wind, which it tells from the programme by its wandering phases, and the rumble of
+/// engines and traffic under speech, which it tells by the pauses of the speech.
 class WindModel final : public WienerModel {
 public:
     WindModel() : WienerModel(kBins) {}
 
+    void ResetState() override {
+        WienerModel::ResetState();
+        m_speech = 0.0f;
+    }
+
 private:
     static constexpr std::size_t kBins = 257;
+    // Swept in steps of 0.05 over blocks of 2.4 s, for the most gain on speech in recorded rumble
+    // that keeps every clean song above 10 dB.
+    static constexpr PauseShares kPauses{.music = 0.25, .speech = 0.45};
+    // A block with fewer live frames, as at the end of a stream, tells too little of its pauses
+    // and keeps the reading of the block before.
+    static constexpr std::size_t kLeastFramesToRead = kFrames / 2;
 
     void Observe(std::span<const float> real, std::span<const float> imaginary,
                  std::span<const float> /*powers*/) override {
@@ -23,7 +36,9 @@ private:
         m_imaginary = imaginary;
     }
     void EstimateNoise(std::span<const float> powers) override {
-        m_gusts.Update(powers, m_real, m_imaginary);
+        const PauseReading pauses = SpeechPauses<kFrames, kBins>(powers, kPauses);
+        if (pauses.liveFrames >= kLeastFramesToRead) m_speech = pauses.speech;
+        m_gusts.Update(powers, m_real, m_imaginary, m_speech);
     }
     std::span<const float> NoisePower(std::size_t frame) override {
         m_gusts.NoisePower(frame, m_noise);
@@ -32,6 +47,7 @@ private:
 
     std::span<const float> m_real;
     std::span<const float> m_imaginary;
+    float m_speech = 0.0f;
     GustEstimator<kFrames, kBins> m_gusts;
     std::array<float, kBins> m_noise{};
 };
