@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "siblings/inference/gust_estimator.h"
-#include "siblings/inference/speech_pauses.h"
+#include "siblings/inference/model_constants.h"
+#include "siblings/inference/speech_pause_share.h"
 #include "siblings/inference/wiener_gain.h"
 
 namespace sonavex::models {
@@ -26,10 +27,11 @@ void CompressedWindModel::Run(float* data) {
 
     // Swept in steps of 0.05 over blocks of 1 s of compressed powers, for the most gain on speech
     // in recorded rumble that keeps every clean song above 10 dB.
-    constexpr PauseShares kPauses{.music = 0.3, .speech = 0.5};
+    static const PauseShares pauses{.music = ModelConstant("older-wind.pause-music", 0.3),
+                                    .speech = ModelConstant("older-wind.pause-speech", 0.5)};
     GustEstimator<kFrames, kBins> gusts;
     gusts.Update(powers, realParts, imaginaryParts,
-                 SpeechPauses<kFrames, kBins>(powers, kPauses).speech);
+                 SpeechPauseShare<kFrames, kBins>(powers, pauses).speech);
 
     std::array<float, kBins> noise;
     std::array<float, kBins> cleanPower{};

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 
 #include "platform/numeric/vector_math.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/phase_coherence.h"
 #include "siblings/inference/statistics.h"
 
@@ -32,32 +34,55 @@ public:
     }
 
     void NoisePower(std::size_t frame, std::span<float> noise) const {
-        numeric::Scale(m_shape, kOversubtraction * m_presence[frame] * m_levels[frame], noise);
+        numeric::Scale(m_shape, Tuned().oversubtraction * m_presence[frame] * m_levels[frame],
+                       noise);
         numeric::Multiply(noise, Row(m_noiseShares, frame, kBins), noise);
     }
 
 private:
+    /// The constants that the tuning half chose. Each may be swept under its name.
+    struct Tuning {
+        // How far the noise estimate is raised over the quiet-moment shape. Swept over 1.5, 2
+        // and 2.5: more cost clean songs and speech more than it took from the rumble.
+        float oversubtraction = static_cast<float>(ModelConstant("wind.oversubtraction", 1.5));
+        // The shape is taken at the quieter moments of each bin: its fifth quantile.
+        float quantile = static_cast<float>(ModelConstant("wind.quantile", 0.2));
+        // Where the cap on the shape starts to fall 6 dB an octave, as wind does. Swept over 6, 8
+        // and 12: a lower corner leaves more wind above it, a higher one takes more of speech.
+        float cornerBin = static_cast<float>(ModelConstant("wind.corner-bin", 8));
+        // The coherence that noise reads over the window below, and that a bin a tone holds
+        // alone reads; between them the share of noise falls in a line. White noise reads 0.2
+        // to 0.35 (consecutive frames that overlap by half share a third of their power, with
+        // signs that alternate from bin to bin, and 48 products scatter by about 0.15); swept
+        // over 0.2 to 0.4, and 0.8 to 1 for a tone.
+        float noiseCoherence = static_cast<float>(ModelConstant("wind.noise-coherence", 0.3));
+        float toneCoherence = static_cast<float>(ModelConstant("wind.tone-coherence", 0.9));
+        // Wind is taken to be present where the rumble of the surrounding second is mostly
+        // noise-like: between these shares of noise-like rumble its presence rises in a line.
+        // Swept over (0.5, 0.7), (0.6, 0.8) and (0.7, 0.9): lower takes songs' bass for wind,
+        // higher leaves gusts that share their bins with a tone.
+        double absentShare = ModelConstant("wind.absent-share", 0.6);
+        double presentShare = ModelConstant("wind.present-share", 0.8);
+    };
+    static const Tuning& Tuned() {
+        static const Tuning tuning;
+        return tuning;
+    }
+
+    // The bins that hold the rumble: up to 78 Hz, where the window of a 62 Hz bin ends.
     static constexpr std::size_t kRumbleBins = 3;
-    // Swept over 1.5, 2 and 2.5: 2.5 cost clean songs and speech more than it took from the
-    // rumble, 1.5 gave the most on engines and songs.
-    static constexpr float kOversubtraction = 1.5f;
-    static constexpr float kQuantile = 0.2f;
-    static constexpr float kQuantileOverMean = 0.223f;  // of exponentially distributed powers
-    static constexpr float kCornerBin = 8.0f;
-    // Over 17 frames of three bins, noise reads a coherence near the first value and a bin that a
-    // tone holds alone reads near the second. Between them the share of noise falls in a line.
+    // Over 17 frames (270 ms) and three bins, the reach over which a phase must advance steadily
+    // to count as a tone: as long as a short bass note, and the three bins over which a tone
+    // spreads in the window.
     static constexpr std::size_t kCoherenceFrameReach = 8;
     static constexpr std::size_t kCoherenceBinReach = 1;
-    static constexpr float kNoiseCoherence = 0.3f;
-    static constexpr float kToneCoherence = 0.9f;
-    // The gust level averages the noise-like powers of 9 frames, and counts a frame in which less
-    // than half of the rumble is noise-like as a half.
+    // The gust level averages the noise-like powers of 9 frames (140 ms, as quick as a gust
+    // rises), and counts a frame in which less than half of the rumble is noise-like as a half,
+    // so that a few noise-like bins in a tonal frame are not taken for a strong gust.
     static constexpr std::size_t kLevelReach = 4;
     static constexpr double kLeastNoiseShare = 0.5;
-    // Wind is taken to be present where the rumble of the surrounding second is mostly noise-like.
+    // About a second on either side, at 16 ms a frame.
     static constexpr std::size_t kPresenceReach = 32;
-    static constexpr double kAbsentShare = 0.6;
-    static constexpr double kPresentShare = 0.8;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
     /// falling to 0 as it advances more steadily, and raised toward 1 as the block pauses like
@@ -66,10 +91,9 @@ private:
                          std::span<const float> imaginary, float speech) {
         PhaseCoherence<kFrames, kBins, kCoherenceBinReach>(powers, real, imaginary,
                                                            kCoherenceFrameReach, m_noiseShares);
-        for (float& share : m_noiseShares) {
-            share = std::clamp((kToneCoherence - share) / (kToneCoherence - kNoiseCoherence), 0.0f,
-                               1.0f);
-        }
+        const float tone = Tuned().toneCoherence, noise = Tuned().noiseCoherence;
+        for (float& share : m_noiseShares)
+            share = std::clamp((tone - share) / (tone - noise), 0.0f, 1.0f);
         for (float& share : m_noiseShares) share += speech * (1.0f - share);
     }
 
@@ -94,8 +118,9 @@ private:
             const double live = SumAround(liveBins, f, kPresenceReach);
             const double share =
                 live > 0.0 ? SumAround(noiseShares, f, kPresenceReach) / live : 0.0;
-            m_presence[f] = static_cast<float>(
-                std::clamp((share - kAbsentShare) / (kPresentShare - kAbsentShare), 0.0, 1.0));
+            const double absent = Tuned().absentShare, present = Tuned().presentShare;
+            m_presence[f] =
+                static_cast<float>(std::clamp((share - absent) / (present - absent), 0.0, 1.0));
         }
     }
 
@@ -110,13 +135,15 @@ private:
             if (KeepIfLive(ratios)) ++rows;
         }
         std::array<float, kBins> quantiles;
-        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), kQuantile, quantiles);
+        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), Tuned().quantile, quantiles);
+        // The quantile of exponentially distributed powers over their mean.
+        const float quantileOverMean = -std::log1p(-Tuned().quantile);
         MovingMean(quantiles, 1, m_shape);
         // Wind falls steeply with frequency. What does not is the programme.
         for (std::size_t k = 0; k < kBins; ++k) {
-            const float relative = static_cast<float>(k) / kCornerBin;
+            const float relative = static_cast<float>(k) / Tuned().cornerBin;
             m_shape[k] =
-                std::min(m_shape[k] / kQuantileOverMean, 2.0f / (1.0f + relative * relative));
+                std::min(m_shape[k] / quantileOverMean, 2.0f / (1.0f + relative * relative));
         }
     }
 

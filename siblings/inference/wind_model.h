@@ -5,8 +5,9 @@
 #include <span>
 
 #include "siblings/inference/gust_estimator.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/noise_models.h"
-#include "siblings/inference/speech_pauses.h"
+#include "siblings/inference/speech_pause_share.h"
 
 namespace sonavex::models {
 
@@ -25,7 +26,8 @@ private:
     static constexpr std::size_t kBins = 257;
     // Swept in steps of 0.05 over blocks of 2.4 s, for the most gain on speech in recorded rumble
     // that keeps every clean song above 10 dB.
-    static constexpr PauseShares kPauses{.music = 0.25, .speech = 0.45};
+    const PauseShares m_pauses{.music = ModelConstant("wind.pause-music", 0.25),
+                               .speech = ModelConstant("wind.pause-speech", 0.45)};
     // A block with fewer live frames, as at the end of a stream, tells too little of its pauses
     // and keeps the reading of the block before.
     static constexpr std::size_t kLeastFramesToRead = kFrames / 2;
@@ -36,7 +38,7 @@ private:
         m_imaginary = imaginary;
     }
     void EstimateNoise(std::span<const float> powers) override {
-        const PauseReading pauses = SpeechPauses<kFrames, kBins>(powers, kPauses);
+        const PauseReading pauses = SpeechPauseShare<kFrames, kBins>(powers, m_pauses);
         if (pauses.liveFrames >= kLeastFramesToRead) m_speech = pauses.speech;
         m_gusts.Update(powers, m_real, m_imaginary, m_speech);
     }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/numeric/vector_math.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/statistics.h"
 
 namespace sonavex::models {
@@ -32,10 +33,12 @@ struct PauseReading {
 ///
 /// `powers` is a block, frame after frame, in which frames that tell nothing are zero.
 template <std::size_t kFrames, std::size_t kBins>
-PauseReading SpeechPauses(std::span<const float> powers, const PauseShares& shares) {
+PauseReading SpeechPauseShare(std::span<const float> powers, const PauseShares& shares) {
     constexpr std::size_t kLowestBin = 6;
     constexpr std::size_t kHighestBin = std::min<std::size_t>(128, kBins);
-    constexpr double kQuietShareOfMean = 0.3;
+    // Swept over 0.3 and 0.5 with the lines of both models: at half the mean a block of clean
+    // song reads as many quiet frames as one of speech in loud rumble more often.
+    static const double quietShareOfMean = ModelConstant("wind.quiet-share-of-mean", 0.3);
 
     std::array<double, kFrames> energies{};
     double total = 0.0;
@@ -49,7 +52,7 @@ PauseReading SpeechPauses(std::span<const float> powers, const PauseShares& shar
         }
     }
     if (live == 0) return {0.0f, 0};
-    const double quiet = kQuietShareOfMean * total / static_cast<double>(live);
+    const double quiet = quietShareOfMean * total / static_cast<double>(live);
     const auto quietFrames = std::ranges::count_if(
         energies, [quiet](double energy) { return energy > 0.0 && energy < quiet; });
     const double share = static_cast<double>(quietFrames) / static_cast<double>(live);
