@@ -25,13 +25,13 @@ void CompressedWindModel::Run(float* data) {
         imaginaryParts[i] = block[2 * i + 1];
     }
 
-    // Swept in steps of 0.05 over blocks of 1 s of compressed powers, for the most gain on speech
-    // in recorded rumble that keeps every clean song above 10 dB.
-    static const PauseShares pauses{.music = ModelConstant("older-wind.pause-music", 0.3),
-                                    .speech = ModelConstant("older-wind.pause-speech", 0.5)};
+    // Swept on the tuning half as for the wind model, over blocks of 1 s: from 0.4 no clean song
+    // falls below what it gives without the reading, and clean speech keeps 27 dB.
+    static const PauseShares pauses{.music = ModelConstant("older-wind.pause-music", 0.4),
+                                    .speech = ModelConstant("older-wind.pause-speech", 0.6)};
     GustEstimator<kFrames, kBins> gusts;
-    gusts.Update(powers, realParts, imaginaryParts,
-                 SpeechPauseShare<kFrames, kBins>(powers, pauses).speech);
+    const PauseReading<kFrames> reading = SpeechPauseShare<kFrames, kBins>(powers, pauses);
+    gusts.Update(powers, realParts, imaginaryParts, reading.speech, reading.quiet);
 
     std::array<float, kBins> noise;
     std::array<float, kBins> cleanPower{};

@@ -17,9 +17,11 @@ struct PauseShares {
     double speech;
 };
 
+template <std::size_t kFrames>
 struct PauseReading {
-    float speech;            ///< 0 for a block that reads as music, 1 for one that reads as speech
-    std::size_t liveFrames;  ///< how many frames it was read from
+    float speech = 0.0f;  ///< 0 for a block that reads as music, 1 for one that reads as speech
+    std::size_t liveFrames = 0;         ///< how many frames it was read from
+    std::array<bool, kFrames> quiet{};  ///< the frames that pause
 };
 
 /// How surely a block is speech, from its pauses.
@@ -33,11 +35,11 @@ struct PauseReading {
 ///
 /// `powers` is a block, frame after frame, in which frames that tell nothing are zero.
 template <std::size_t kFrames, std::size_t kBins>
-PauseReading SpeechPauseShare(std::span<const float> powers, const PauseShares& shares) {
+PauseReading<kFrames> SpeechPauseShare(std::span<const float> powers, const PauseShares& shares) {
     constexpr std::size_t kLowestBin = 6;
     constexpr std::size_t kHighestBin = std::min<std::size_t>(128, kBins);
-    // Swept over 0.3 and 0.5 with the lines of both models: at half the mean a block of clean
-    // song reads as many quiet frames as one of speech in loud rumble more often.
+    // Swept on the tuning half over 0.2 to 0.4 with the lines of both models: higher shares read
+    // more songs as speech, lower ones miss the pauses of speech in loud rumble.
     static const double quietShareOfMean = ModelConstant("wind.quiet-share-of-mean", 0.3);
 
     std::array<double, kFrames> energies{};
@@ -51,14 +53,19 @@ PauseReading SpeechPauseShare(std::span<const float> powers, const PauseShares& 
             ++live;
         }
     }
-    if (live == 0) return {0.0f, 0};
+    PauseReading<kFrames> reading;
+    if (live == 0) return reading;
     const double quiet = quietShareOfMean * total / static_cast<double>(live);
-    const auto quietFrames = std::ranges::count_if(
-        energies, [quiet](double energy) { return energy > 0.0 && energy < quiet; });
+    std::size_t quietFrames = 0;
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        reading.quiet[f] = energies[f] > 0.0 && energies[f] < quiet;
+        quietFrames += reading.quiet[f] ? 1 : 0;
+    }
     const double share = static_cast<double>(quietFrames) / static_cast<double>(live);
-    return {static_cast<float>(
-                std::clamp((share - shares.music) / (shares.speech - shares.music), 0.0, 1.0)),
-            live};
+    reading.speech = static_cast<float>(
+        std::clamp((share - shares.music) / (shares.speech - shares.music), 0.0, 1.0));
+    reading.liveFrames = live;
+    return reading;
 }
 
 }  // namespace sonavex::models

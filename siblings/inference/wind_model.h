@@ -24,10 +24,12 @@ public:
 
 private:
     static constexpr std::size_t kBins = 257;
-    // Swept in steps of 0.05 over blocks of 2.4 s, for the most gain on speech in recorded rumble
-    // that keeps every clean song above 10 dB.
-    const PauseShares m_pauses{.music = ModelConstant("wind.pause-music", 0.25),
-                               .speech = ModelConstant("wind.pause-speech", 0.45)};
+    // Swept on the tuning half over 0.25 to 0.5 for the music end, 0.1 or 0.2 above it for the
+    // speech end: lower lines take more rumble from speech (engines +7.7 dB at 0.25), but also
+    // the bass of a song that rests with the rest of its band (one song fell to 4 dB); from 0.4
+    // no song falls below what it gives without the reading.
+    const PauseShares m_pauses{.music = ModelConstant("wind.pause-music", 0.4),
+                               .speech = ModelConstant("wind.pause-speech", 0.6)};
     // A block with fewer live frames, as at the end of a stream, tells too little of its pauses
     // and keeps the reading of the block before.
     static constexpr std::size_t kLeastFramesToRead = kFrames / 2;
@@ -38,9 +40,9 @@ private:
         m_imaginary = imaginary;
     }
     void EstimateNoise(std::span<const float> powers) override {
-        const PauseReading pauses = SpeechPauseShare<kFrames, kBins>(powers, m_pauses);
+        const PauseReading<kFrames> pauses = SpeechPauseShare<kFrames, kBins>(powers, m_pauses);
         if (pauses.liveFrames >= kLeastFramesToRead) m_speech = pauses.speech;
-        m_gusts.Update(powers, m_real, m_imaginary, m_speech);
+        m_gusts.Update(powers, m_real, m_imaginary, m_speech, pauses.quiet);
     }
     std::span<const float> NoisePower(std::size_t frame) override {
         m_gusts.NoisePower(frame, m_noise);
