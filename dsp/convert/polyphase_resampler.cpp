@@ -124,6 +124,7 @@ bool CPolyphaseResampler::InitFloat(uint32_t channels, uint32_t inputRate, uint3
 
 bool CPolyphaseResampler::Init() {
     m_path = Path::kNone;
+    m_delayFrames = 0.0;
     if (m_inputRate == 0 || m_outputRate == 0 || FrameBytes() == 0) return false;
     const uint32_t divisor = std::gcd(m_inputRate, m_outputRate);
     m_up = m_outputRate / divisor;
@@ -142,6 +143,8 @@ bool CPolyphaseResampler::Init() {
         m_preFilterTaps = KaiserLowPass(40.0, 0.2 * kDesignPi, kDesignPi / decimation);
     }
 
+    m_delayFrames = DelayOfFilters(isPolyphase);
+
     const float rest = m_bytesPerSample == 1 ? 128.0f : 0.0f;
     const auto historyFor = [](const std::vector<float>& taps) {
         return taps.empty() ? 0 : taps.size() - 1;
@@ -156,11 +159,26 @@ bool CPolyphaseResampler::Init() {
     return true;
 }
 
+/// A symmetric filter of n taps delays by (n - 1) / 2 of the samples that it sees. The kernel sees
+/// the input at L times its rate, and the output is every M-th of those samples; the interpolation
+/// itself is not late.
+double CPolyphaseResampler::DelayOfFilters(bool isPolyphase) const {
+    const auto groupDelay = [](std::size_t taps) {
+        return taps == 0 ? 0.0 : (static_cast<double>(taps) - 1.0) / 2.0;
+    };
+    if (m_up == m_down) return 0.0;
+    const double outPerIn = static_cast<double>(m_up) / static_cast<double>(m_down);
+    const double kernel = isPolyphase ? groupDelay(m_prototypeTaps) / static_cast<double>(m_down)
+                                      : groupDelay(m_preFilterTaps.size()) * outPerIn;
+    return kernel + groupDelay(m_postFilterTaps.size());
+}
+
 bool CPolyphaseResampler::DesignFilter() {
     const int64_t term = std::max(m_up, m_down);
     if (term > kMaxPolyphaseTerm) return false;
     const double cutoff = kDesignPi / static_cast<double>(term);
     const std::vector<float> prototype = KaiserLowPass(60.0, cutoff, cutoff, 5.65326f);
+    m_prototypeTaps = prototype.size();
 
     // Tap k meets the sample k / L frames back when the phase is k mod L.
     const auto phases = static_cast<std::size_t>(m_up);

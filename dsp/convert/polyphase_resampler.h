@@ -18,7 +18,8 @@ namespace sonavex {
 /// With L and M up to 321 an exact Kaiser-windowed polyphase FIR does the work (24-bit samples at
 /// 16-bit precision); larger terms use four-point Lagrange interpolation, behind an anti-alias
 /// filter when the rate falls. A rising rate also passes an anti-imaging filter. The output is
-/// late by the filters' group delay, there is no flush, and block sizes do not change the result.
+/// late by the filters' group delay (see Delay), there is no flush, and block sizes do not change
+/// the result.
 class CPolyphaseResampler {
 public:
     /// More than 8 channels count as 2, and a width above 32 bits as 16. Both sides must be given
@@ -42,6 +43,10 @@ public:
     std::size_t Process(ByteSpan src, WritableByteSpan dst);
     /// For float streams: appends the result to a queue.
     void Process(std::span<const float> src, SampleQueue& dst);
+
+    /// How late the output comes after Init, in output frames: the group delay of the filters,
+    /// which are all linear-phase. 0 before Init.
+    double Delay() const { return m_delayFrames; }
 
     std::string Describe() const;
 
@@ -75,6 +80,7 @@ private:
 
     void SetSampleLayout(uint32_t channels, uint32_t bits, bool isFloat);
     bool DesignFilter();
+    double DelayOfFilters(bool isPolyphase) const;
     std::size_t FrameBytes() const { return std::size_t{m_channelCount} * m_bytesPerSample; }
     std::size_t NextOutputFrames(std::size_t inFrames) const;
 
@@ -98,8 +104,11 @@ private:
     /// The whole input frames of the interpolating path's `m_due`. They survive Init.
     int64_t m_keptPosition = 0;
 
+    double m_delayFrames = 0.0;
+
     std::vector<float> m_phaseTaps;  // per phase, oldest sample's tap first
     std::size_t m_tapsPerPhase = 0;
+    std::size_t m_prototypeTaps = 0;
     std::vector<float> m_preFilterTaps;
     std::vector<float> m_postFilterTaps;
     std::array<Channel, kMaxChannels> m_channels;

@@ -6,6 +6,7 @@
 
 #include "driver/catalogue.h"
 #include "driver/param_text.h"
+#include "parameter_notes.h"
 
 namespace sonavex::host {
 namespace {
@@ -49,14 +50,18 @@ void DescribeEffect(const Library& library, const EffectEntry& entry, std::ostre
     const std::vector<std::string_view> names = Split(entry.parameters);
     for (uint32_t index = 0; index < names.size(); ++index) {
         const bool isDriven = names[index].starts_with('.');
-        out << "  " << std::setw(4) << index << std::setw(kNameWidth)
-            << names[index].substr(isDriven ? 1 : 0) << DescribeValues(InfoOf(*effect, index))
+        const std::string_view name = names[index].substr(isDriven ? 1 : 0);
+        const std::string_view note = isDriven ? "" : NoteOn(entry.name, name);
+        out << "  " << std::setw(4) << index << std::setw(kNameWidth) << name
+            << DescribeValues(InfoOf(*effect, index)) << (note.empty() ? "" : "; ") << note
             << (isDriven ? " (handled by this host)" : "") << '\n';
     }
     for (const std::string_view option : Split(entry.options)) {
         const std::size_t equals = option.find('=');
-        out << "      " << std::setw(kNameWidth) << option.substr(0, equals)
-            << option.substr(equals + 1) << '\n';
+        const std::string_view name = option.substr(0, equals);
+        const std::string_view note = NoteOn(entry.name, name);
+        out << "      " << std::setw(kNameWidth) << name << option.substr(equals + 1)
+            << (note.empty() ? "" : "; ") << note << '\n';
     }
 }
 

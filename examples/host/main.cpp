@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "demonstration.h"
 #include "describe.h"
@@ -53,21 +54,42 @@ std::function<void(double)> ProgressOnTerminal() {
     };
 }
 
+/// Stands in for the output file that the user left out. Audio is a mistake, unless it comes after
+/// a report, for which the effect may have been run alone (as de-hum's detection is).
+class NoOutput final : public Sink {
+public:
+    NoOutput(std::string_view effect, const std::ostringstream& report)
+        : m_effect(effect), m_report(report) {}
+
+    void Write(const AudioFormat&, std::span<const uint8_t> block) override {
+        if (!block.empty() && m_report.view().empty())
+            throw Error(std::string(m_effect) + " gives audio; name an output file to write it to");
+    }
+
+private:
+    std::string_view m_effect;
+    const std::ostringstream& m_report;
+};
+
 void Apply(const Library& library, const Arguments& arguments) {
     const EffectEntry& entry = FindEffect(arguments.effect);
     FileSource input(arguments.input, entry.samples);
-    Request request{.settings = arguments.settings, .onProgress = ProgressOnTerminal()};
+    Request request{.settings = arguments.settings,
+                    .mayLearnFromInput = false,
+                    .onProgress = ProgressOnTerminal()};
     std::optional<FileSource> reference;
     if (!arguments.reference.empty())
         request.reference = &reference.emplace(arguments.reference, entry.samples);
     if (!arguments.load.empty()) request.record = LoadRecord(arguments.load);
 
-    DiscardingSink nowhere;
+    // Told only once all went well, so that a mistake gives one line.
+    std::ostringstream report;
+    NoOutput nowhere(entry.name, report);
     std::optional<FileSink> file;
     if (!arguments.output.empty())
         file.emplace(arguments.output, entry.samples == Samples::kFloat ? input.Encoding() : 0);
     const Outcome outcome =
-        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, std::cout);
+        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, report);
 
     if (file && !file->HasStarted()) {
         if (input.Frames() > 0)
@@ -76,6 +98,7 @@ void Apply(const Library& library, const Arguments& arguments) {
     }
     if (!arguments.save.empty()) SaveRecord(arguments.save, outcome.record);
     if (file) file->Commit();
+    std::cout << report.str();
 }
 
 int Main(int argc, char** argv) {

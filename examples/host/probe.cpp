@@ -40,8 +40,8 @@ constexpr double kLeastClearance = 20;
 constexpr auto kHostRefuses = static_cast<HRESULT>(0x80004004);  // E_ABORT
 
 std::string RefusalText(HRESULT result) {
-    return result == kHostRefuses ? "refused by the example host"
-                                  : "refused with " + NameOfResult(result);
+    return result == kHostRefuses ? "(which the example host refuses)"
+                                  : "with " + NameOfResult(result);
 }
 
 class Prober {
@@ -155,6 +155,13 @@ std::string EncodingsText(const std::vector<Encoding>& encodings) {
     return Join(words);
 }
 
+/// What `apply` hands the effect, which is not always what the effect itself takes.
+std::string_view ApplyGives(Samples samples) {
+    return samples == Samples::kFloat
+               ? "apply hands it every file as float"
+               : "apply hands it a PCM file's samples as they are, and any other file's as float";
+}
+
 std::string SamplesLine(const Prober& prober, const Base& base) {
     std::vector<Encoding> taken;
     // By the code that refused them, in the order first met.
@@ -168,10 +175,13 @@ std::string SamplesLine(const Prober& prober, const Base& base) {
         }
         AddToGroup(refused, result, encoding);
     }
-    std::string text = "Samples: " + EncodingsText(taken);
+    std::string text = "Samples: the effect takes " + EncodingsText(taken);
+    std::vector<std::string> refusals;
     for (const auto& [result, encodings] : refused)
-        text += "; " + EncodingsText(encodings) + " " + RefusalText(result);
-    return text + " (" + CountText(base.channels) + ", " + RateText(base.rate) + ")";
+        refusals.push_back(EncodingsText(encodings) + " " + RefusalText(result));
+    if (!refusals.empty()) text += " and refuses " + Join(refusals);
+    return text + " (" + CountText(base.channels) + ", " + RateText(base.rate) + "); " +
+           std::string(ApplyGives(prober.Entry().samples));
 }
 
 constexpr std::array<uint32_t, 13> kChannelCounts{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 32, 64};
@@ -186,7 +196,7 @@ std::string CountsText(const std::vector<bool>& taken) {
     const auto first = std::ranges::find(taken, true);
     const auto last = std::ranges::find(taken.rbegin(), taken.rend(), true).base();
     if (std::find(first, last, false) != last) return Join(counts, " or ");
-    return counts.front() + " to " + counts.back() + (taken.back() ? ", the most probed" : "");
+    return counts.front() + " to " + counts.back() + (taken.back() ? ", the most tried" : "");
 }
 
 /// Whether each count is taken, and whether the example host refused any.
@@ -271,8 +281,8 @@ std::string RatesLine(const Prober& prober, const Base& base) {
     const uint32_t lowest =
         first == 0 ? 1 : FindEdge(prober, base, kRates[first], kRates[first - 1]);
     if (last + 1 == kRates.size())
-        return "Rates: " + RateText(lowest) + " to at least " + RateText(kHighestProbedRate) +
-               ", the most probed";
+        return "Rates: " + RateText(lowest) + " to " + RateText(kHighestProbedRate) +
+               ", the highest tried";
     const uint32_t highest = FindEdge(prober, base, kRates[last], kRates[last + 1]);
     return "Rates: " + RateText(lowest) + " to " + RateText(highest);
 }

@@ -3,11 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "driver/error.h"
+#include "wav_header.h"
 
 namespace sonavex::host {
 namespace {
@@ -33,11 +39,129 @@ int EncodingOf(const AudioFormat& format) {
     return SF_FORMAT_FLOAT;
 }
 
+/// One of libsndfile's own lists, of the kinds of file or of the encodings, in its order.
+std::vector<SF_FORMAT_INFO> FormatList(int countCommand, int entryCommand) {
+    int count = 0;
+    sf_command(nullptr, countCommand, &count, sizeof(count));
+    std::vector<SF_FORMAT_INFO> list(static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].format = static_cast<int>(i);
+        sf_command(nullptr, entryCommand, &list[i], sizeof(SF_FORMAT_INFO));
+    }
+    return list;
+}
+
+std::vector<int> Encodings() {
+    std::vector<int> encodings;
+    for (const SF_FORMAT_INFO& encoding :
+         FormatList(SFC_GET_FORMAT_SUBTYPE_COUNT, SFC_GET_FORMAT_SUBTYPE))
+        encodings.push_back(encoding.format);
+    return encodings;
+}
+
+/// The first encoding that the kind of file can hold, or 0.
+int FirstEncodingOf(int container) {
+    SF_INFO info{.samplerate = 44100, .channels = 1};
+    for (const int encoding : Encodings()) {
+        info.format = container | encoding;
+        if (sf_format_check(&info)) return encoding;
+    }
+    return 0;
+}
+
+/// A file of nothing, into which libsndfile writes a header to show that it can.
+struct NoFile {
+    sf_count_t length = 0;
+    sf_count_t position = 0;
+};
+
+NoFile& NoFileOf(void* data) {
+    return *static_cast<NoFile*>(data);
+}
+
+sf_count_t NoFileLength(void* data) {
+    return NoFileOf(data).length;
+}
+
+sf_count_t NoFilePosition(void* data) {
+    return NoFileOf(data).position;
+}
+
+sf_count_t SeekNoFile(sf_count_t offset, int whence, void* data) {
+    NoFile& file = NoFileOf(data);
+    const sf_count_t from = whence == SEEK_SET   ? 0
+                            : whence == SEEK_CUR ? file.position
+                                                 : file.length;
+    return file.position = from + offset;
+}
+
+sf_count_t ReadNoFile(void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t WriteNoFile(const void*, sf_count_t count, void* data) {
+    NoFile& file = NoFileOf(data);
+    file.position += count;
+    file.length = std::max(file.length, file.position);
+    return count;
+}
+
+/// Whether libsndfile writes the kind of file, which it may list without writing it. Sound Designer
+/// II is left out: libsndfile writes its resource fork into a second file beside the first, which a
+/// file that is written under another name and then renamed would leave behind.
+bool Writes(int container) {
+    if (container == SF_FORMAT_SD2) return false;
+    SF_INFO info{
+        .samplerate = 44100, .channels = 1, .format = container | FirstEncodingOf(container)};
+    SF_VIRTUAL_IO calls{NoFileLength, SeekNoFile, ReadNoFile, WriteNoFile, NoFilePosition};
+    NoFile nothing;
+    SNDFILE* file = sf_open_virtual(&calls, SFM_WRITE, &info, &nothing);
+    return file != nullptr && sf_close(file) == 0;
+}
+
+/// The kinds of file that libsndfile writes, with their extensions.
+std::vector<SF_FORMAT_INFO> Containers() {
+    std::vector<SF_FORMAT_INFO> containers =
+        FormatList(SFC_GET_FORMAT_MAJOR_COUNT, SFC_GET_FORMAT_MAJOR);
+    std::erase_if(containers,
+                  [](const SF_FORMAT_INFO& container) { return !Writes(container.format); });
+    return containers;
+}
+
+/// Extensions that users write for a kind of file that libsndfile lists under another.
+constexpr std::pair<std::string_view, std::string_view> kOtherExtensions[] = {{"aif", "aiff"},
+                                                                              {"ogg", "oga"}};
+
+/// Without the dot, in small letters, as libsndfile lists it.
+std::string ExtensionOf(const fs::path& file) {
+    std::string extension = file.extension().string().substr(file.has_extension() ? 1 : 0);
+    std::ranges::transform(extension, extension.begin(),
+                           [](unsigned char letter) { return std::tolower(letter); });
+    const auto other = std::ranges::find(kOtherExtensions, extension,
+                                         [](const auto& names) { return names.first; });
+    return other == std::end(kOtherExtensions) ? extension : std::string(other->second);
+}
+
+std::string KnownExtensions(const std::vector<SF_FORMAT_INFO>& containers) {
+    std::set<std::string> extensions;
+    for (const SF_FORMAT_INFO& container : containers) extensions.emplace(container.extension);
+    for (const auto& names : kOtherExtensions) extensions.emplace(names.first);
+    std::string text;
+    for (const std::string& extension : extensions)
+        text += (text.empty() ? "." : ", .") + extension;
+    return text;
+}
+
+/// The major format that the name's extension asks for.
 int ContainerFor(const fs::path& file) {
-    const fs::path extension = file.extension();
-    if (extension == ".flac") return SF_FORMAT_FLAC;
-    if (extension == ".aiff" || extension == ".aif") return SF_FORMAT_AIFF;
-    return extension == ".ogg" ? SF_FORMAT_OGG : SF_FORMAT_WAV;
+    const std::vector<SF_FORMAT_INFO> containers = Containers();
+    const std::string extension = ExtensionOf(file);
+    // The first of those that share an extension is the usual one (WAV before NIST's).
+    for (const SF_FORMAT_INFO& container : containers) {
+        if (extension == container.extension) return container.format;
+    }
+    throw Error("cannot write " + file.string() + ": its extension names none of the kinds of " +
+                "file that libsndfile writes: " + KnownExtensions(containers));
 }
 
 }  // namespace
@@ -94,20 +218,42 @@ void TemporaryFile::Commit() {
     m_path.clear();
 }
 
+FileSink::FileSink(fs::path file, int encoding)
+    : m_temporary(std::move(file)),
+      m_container(ContainerFor(m_temporary.Target())),
+      m_encoding(encoding) {}
+
 void FileSink::Open(const AudioFormat& format) {
     SF_INFO info{.samplerate = static_cast<int>(format.nSamplesPerSec),
                  .channels = format.nChannels};
-    // The first encoding that the kind of file can hold.
-    for (const int encoding :
-         {m_encoding, EncodingOf(format), int{SF_FORMAT_PCM_24}, int{SF_FORMAT_VORBIS}}) {
-        info.format = ContainerFor(m_temporary.Target()) | encoding;
-        const bool lossy = encoding == SF_FORMAT_MPEG_LAYER_III;
-        if (encoding != 0 && !lossy && sf_format_check(&info)) break;
+    // The first encoding that the kind of file can hold: the input file's own unless it is lossy
+    // and the output's kind is not, the samples' own, 24-bit PCM, or else the first that
+    // libsndfile lists for the kind.
+    std::vector<int> encodings{m_encoding, EncodingOf(format), SF_FORMAT_PCM_24};
+    if (m_encoding == SF_FORMAT_MPEG_LAYER_III && m_container != SF_FORMAT_MPEG)
+        encodings.front() = 0;
+    std::ranges::copy(Encodings(), std::back_inserter(encodings));
+    const auto fits = std::ranges::find_if(encodings, [&](int encoding) {
+        info.format = m_container | encoding;
+        return encoding != 0 && sf_format_check(&info);
+    });
+    if (fits == encodings.end()) {
+        throw Error("cannot write " + m_temporary.Target().string() + ": libsndfile writes no " +
+                    std::to_string(info.channels) + " channels at " +
+                    std::to_string(info.samplerate) + " Hz into such a file");
     }
+    // Float samples call for the extensible WAV, which also says which speaker each channel feeds.
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (m_container == SF_FORMAT_WAV &&
+        (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE))
+        info.format = SF_FORMAT_WAVEX | encoding;
     m_file.reset(sf_open(m_temporary.Path().c_str(), SFM_WRITE, &info));
     if (!m_file)
         throw Error("cannot write " + m_temporary.Target().string() + ": " + sf_strerror(nullptr));
     sf_command(m_file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    m_isFloatWav = IsFloatWav(info.format);
+    // Its room before the data is where the format chunk grows on Commit.
+    if (m_isFloatWav) sf_command(m_file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 void FileSink::Write(const AudioFormat& format, std::span<const uint8_t> block) {
@@ -133,6 +279,7 @@ void FileSink::Write(const AudioFormat& format, std::span<const uint8_t> block) 
 void FileSink::Commit() {
     if (sf_close(m_file.release()) != 0)
         throw Error("cannot write " + m_temporary.Target().string());
+    if (m_isFloatWav) PadFloatFormatChunk(m_temporary.Path());
     m_temporary.Commit();
 }
 

@@ -50,12 +50,12 @@ private:
     std::string m_path;
 };
 
-/// Writes the kind of file that the name's extension asks for, WAV by default.
+/// Writes the kind of file that the name's extension asks for, of those that libsndfile writes.
 class FileSink final : public Sink {
 public:
-    /// `encoding` is a libsndfile sub-format, or 0 to store the samples as they arrive.
-    FileSink(std::filesystem::path file, int encoding)
-        : m_temporary(std::move(file)), m_encoding(encoding) {}
+    /// `encoding` is a libsndfile sub-format, or 0 to store the samples as they arrive. Throws,
+    /// naming the extensions that libsndfile knows, where the file's own is none of them.
+    FileSink(std::filesystem::path file, int encoding);
 
     void Write(const AudioFormat& format, std::span<const uint8_t> block) override;
     bool HasStarted() const { return m_file != nullptr; }
@@ -65,7 +65,9 @@ private:
     void Open(const AudioFormat& format);
 
     TemporaryFile m_temporary;
+    int m_container;
     int m_encoding;
+    bool m_isFloatWav = false;
     SoundFileHandle m_file{nullptr, sf_close};
     std::vector<int> m_wide;
 };

@@ -38,7 +38,7 @@ const Subject kSubjects[] = {
     {.name = "leveler", .needs = {"kvvb.ax", "leveler.dll"}},
 
     // Noise reduction
-    {.name = "noise-reduction", .settings = {"strength=0.1"}, .slackSeconds = 0.09},
+    {"noise-reduction", {"strength=0.1"}},
     {"de-hiss", {"learn=0:0.5", "floor-offset=-20"}},
     {"de-noise", {"learn=0:0.5"}},
 

@@ -206,6 +206,33 @@ TEST(PolyphaseResampler, EqualsTheKaiserFilterOnTheZeroStuffedSignal) {
     }
 }
 
+TEST(PolyphaseResampler, ReportsHowLateAPulseComesOut) {
+    const std::pair<uint32_t, uint32_t> pairs[] = {{8000, 32000},  {32000, 8000}, {22050, 44100},
+                                                   {44100, 48000}, {44100, 2000}, {2000, 44100}};
+    for (const auto& [from, to] : pairs) {
+        // A Gaussian whose spectrum lies well inside both bands; its centre is its centroid.
+        const double centreSeconds = 0.05;
+        const double widthSeconds = 0.004;
+        Signal pulse(Seconds(0.1, from));
+        for (std::size_t i = 0; i < pulse.size(); ++i) {
+            const double t = (static_cast<double>(i) / from - centreSeconds) / widthSeconds;
+            pulse[i] = static_cast<float>(0.5 * std::exp(-t * t / 2));
+        }
+        CPolyphaseResampler resampler;
+        EXPECT_EQ(resampler.Delay(), 0.0);
+        resampler.InitFloat(1, from, to);
+        const Signal out = Resample(Mono(pulse, from), to, kFloatSamples, 333)[0];
+        double weighted = 0.0;
+        double sum = 0.0;
+        for (std::size_t j = 0; j < out.size(); ++j) {
+            weighted += static_cast<double>(j) * out[j];
+            sum += out[j];
+        }
+        EXPECT_NEAR(weighted / sum, centreSeconds * to + resampler.Delay(), 1e-3)
+            << from << " to " << to;
+    }
+}
+
 TEST(PolyphaseResampler, EightBitSilenceDoesNotClickAndZeroRatesAreRefused) {
     for (const auto& [from, to] : {std::pair{44100u, 48000u}, {44100u, 32000u}, {32000u, 44100u}}) {
         EXPECT_LE(Peak(Resample(Mono(Signal(200), from), to, 8, 50)[0]), 3.0 / 128)

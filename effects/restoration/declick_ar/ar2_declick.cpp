@@ -13,6 +13,13 @@ constexpr float kWindowOverlapSum = 4 * 0.54f;
 /// Below this order, waking the helpers costs about as much as they save.
 constexpr std::size_t kLowestOrderToFork = 300;
 
+/// The output at a position comes from frames of the input up to eight hops before it. Passes that
+/// restart this far before the next output make it from the stream alone, and not from the silence
+/// that they start with.
+constexpr int64_t kHopsBeforeRestart = 8;
+constexpr std::size_t kLongestHop = Geometry{3 * kMaxClickLength + 2}.Hop();
+constexpr std::size_t kKeptBeforeOutput = (kHopsBeforeRestart + 1) * kLongestHop;
+
 }  // namespace
 
 CArDeclickChannel::CArDeclickChannel(int32_t clickLength, std::size_t threads)
@@ -30,13 +37,9 @@ void CArDeclickChannel::SetMergeDistance(int32_t samples) {
 
 void CArDeclickChannel::Reinit(int32_t clickLength) {
     const std::size_t order = 3 * std::clamp(clickLength, kMinClickLength, kMaxClickLength) + 2;
-    if (order != m_geometry.order) SetOrder(order);
-    for (CArDeclickState& pass : m_stream.passes) {
-        pass.input.Clear();
-        pass.input.PushZeros(kHopsHeldPerPass * m_geometry.Hop());
-        pass.sum.assign(m_geometry.Frame(), 0.0f);
-    }
-    m_stream.warmUpHops = kHopsHeldPerPass * m_stream.passes.size();
+    if (order == m_geometry.order) return;
+    SetOrder(order);
+    Restart();
 }
 
 void CArDeclickChannel::SetOrder(std::size_t order) {
@@ -46,17 +49,50 @@ void CArDeclickChannel::SetOrder(std::size_t order) {
     m_repairers.assign(order < kLowestOrderToFork ? 1 : m_threads, FrameRepairer(m_geometry));
 }
 
+/// The passes begin on a whole hop, as at the start of the stream, and see silence before it.
+void CArDeclickChannel::Restart() {
+    const auto hop = static_cast<int64_t>(m_geometry.Hop());
+    const int64_t given = m_stream.taken - m_stream.pending;
+    const int64_t start = std::max<int64_t>(0, (given / hop - kHopsBeforeRestart) * hop);
+    for (CArDeclickState& pass : m_stream.passes) {
+        pass.input.Clear();
+        pass.input.PushZeros(kHopsHeldPerPass * m_geometry.Hop());
+        pass.sum.assign(m_geometry.Frame(), 0.0f);
+    }
+    m_stream.framed = start;
+    m_stream.toDiscard = kHopsHeldPerPass * m_stream.passes.size() * m_geometry.Hop() +
+                         static_cast<std::size_t>(given - start);
+    m_stream.input.Clear();
+    m_stream.input.Push(
+        m_stream.recent.View().last(static_cast<std::size_t>(m_stream.taken - start)));
+}
+
 void CArDeclickChannel::Process(std::span<const float> in, SampleQueue& out) {
     m_stream.input.Push(in);
+    m_stream.recent.Push(in);
+    m_stream.taken += std::ssize(in);
     m_stream.pending += std::ssize(in);
-    while (const std::size_t ready = m_stream.input.Size() / m_geometry.Hop()) {
-        m_stream.pending -=
-            static_cast<int64_t>(ProcessFrames(std::min(ready, m_repairers.size()), out));
-    }
+    RunWholeHops(out);
+    ForgetOldInput();
 }
 
 void CArDeclickChannel::Flush(SampleQueue& out) {
+    // After a restart the output can be more than a hop away, and a call that gave nothing would
+    // end the stream early. Before the first output, calls that give nothing are the warm-up.
+    const bool hasGiven = m_stream.taken > m_stream.pending;
+    const std::size_t before = out.Size();
+    do {
+        FlushOneHop(out);
+    } while (hasGiven && out.Size() == before && m_stream.pending > 0);
+}
+
+void CArDeclickChannel::FlushOneHop(SampleQueue& out) {
     if (m_stream.pending <= 0) return;
+    // The input of a restart waits in whole hops.
+    if (m_stream.input.Size() >= m_geometry.Hop()) {
+        RunWholeHops(out);
+        return;
+    }
     m_stream.input.PushZeros(m_geometry.Hop());
     const auto written = static_cast<int64_t>(ProcessFrames(1, out));
     const int64_t ofStream = std::min(written, m_stream.pending);
@@ -64,27 +100,53 @@ void CArDeclickChannel::Flush(SampleQueue& out) {
     m_stream.pending -= ofStream;
 }
 
+void CArDeclickChannel::RunWholeHops(SampleQueue& out) {
+    while (const std::size_t ready = m_stream.input.Size() / m_geometry.Hop()) {
+        m_stream.pending -=
+            static_cast<int64_t>(ProcessFrames(std::min(ready, m_repairers.size()), out));
+    }
+}
+
+/// Keeps what a restart needs.
+void CArDeclickChannel::ForgetOldInput() {
+    const std::size_t kept = static_cast<std::size_t>(m_stream.pending) + kKeptBeforeOutput;
+    if (m_stream.recent.Size() > kept) m_stream.recent.Drop(m_stream.recent.Size() - kept);
+}
+
 /// Sends `count` hops of input through both passes and returns the number of samples appended.
 std::size_t CArDeclickChannel::ProcessFrames(std::size_t count, SampleQueue& out) {
-    const std::span<float> hops = m_stream.input.View().first(count * m_geometry.Hop());
-    for (CArDeclickState& pass : m_stream.passes) Advance(pass, hops);
+    const std::size_t hop = m_geometry.Hop();
+    const std::span<float> hops = m_stream.input.View().first(count * hop);
+    // How much of the first frame is stream rather than the silence after it. Each pass works
+    // three hops behind the one before.
+    int64_t streamLength = m_stream.taken - m_stream.framed - static_cast<int64_t>(hop) +
+                           static_cast<int64_t>(m_geometry.Frame());
+    for (CArDeclickState& pass : m_stream.passes) {
+        Advance(pass, hops, streamLength);
+        streamLength += static_cast<int64_t>(kHopsHeldPerPass * hop);
+    }
+    m_stream.framed += static_cast<int64_t>(hops.size());
 
-    const std::size_t discarded = std::min(count, m_stream.warmUpHops);
-    m_stream.warmUpHops -= discarded;
-    const std::span<const float> finished = hops.subspan(discarded * m_geometry.Hop());
+    const std::size_t discarded = std::min(hops.size(), m_stream.toDiscard);
+    m_stream.toDiscard -= discarded;
+    const std::span<const float> finished = hops.subspan(discarded);
     out.Push(finished);
     m_stream.input.Drop(hops.size());
     return finished.size();
 }
 
 /// Replaces each hop by the one that it completes.
-void CArDeclickChannel::Advance(CArDeclickState& pass, std::span<float> hops) {
+void CArDeclickChannel::Advance(CArDeclickState& pass, std::span<float> hops,
+                                int64_t streamLength) {
     const std::size_t hop = m_geometry.Hop();
     const std::size_t count = hops.size() / hop;
     pass.input.Push(hops);
+    const auto frameLength = static_cast<int64_t>(m_geometry.Frame());
     m_parallel.Run(count, [&](std::size_t k) {
-        m_repairers[k].RunFrame(pass.input.View().subspan(k * hop, m_geometry.Frame()),
-                                m_detection);
+        const int64_t ofStream = streamLength - static_cast<int64_t>(k * hop);
+        const auto length = static_cast<std::size_t>(std::clamp<int64_t>(ofStream, 0, frameLength));
+        m_repairers[k].RunFrame(pass.input.View().subspan(k * hop, m_geometry.Frame()), m_detection,
+                                length);
     });
     pass.input.Drop(hops.size());
 

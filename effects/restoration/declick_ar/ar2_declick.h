@@ -29,15 +29,17 @@ public:
 
     void SetThreshold(float threshold);
     void SetMergeDistance(int32_t samples);
-    /// Restarts both passes. The audio in them is lost, but still counts towards the length of the
-    /// stream.
+    /// Restarts both passes when the length changes the order of the model. They start far enough
+    /// back in the recent input that the output goes on where it stopped, as though the new order
+    /// had been in force all along; the work is done by the next Process or Flush.
     void Reinit(int32_t clickLength);
     /// Takes over the place in the stream of an engine with the same settings.
     void ContinueFrom(const CArDeclickChannel& other) { m_stream = other.m_stream; }
 
     /// Appends whole hops.
     void Process(std::span<const float> in, SampleQueue& out);
-    /// Advances by one hop of silence, and appends what that completes of the stream.
+    /// Advances by one hop of silence, and appends what that completes of the stream. Once the
+    /// stream has given something, it goes on until something more comes, or nothing is left.
     void Flush(SampleQueue& out);
 
 private:
@@ -47,16 +49,24 @@ private:
         std::vector<float> sum;  // of the frames so far, from the oldest unfinished sample on
     };
 
+    /// Positions count the samples of the stream from its start.
     struct Stream {
         SampleQueue input;
         std::array<CArDeclickState, 2> passes;
-        std::size_t warmUpHops = 0;  // still to be discarded
-        int64_t pending = 0;         // taken in and not yet given out
+        int64_t framed = 0;         // the position after the newest sample in the first pass
+        std::size_t toDiscard = 0;  // output still to drop, from where the passes began
+        int64_t taken = 0;          // the position after the last sample taken in
+        int64_t pending = 0;        // taken in and not yet given out
+        SampleQueue recent;         // the input up to `taken`, from before the last output on
     };
 
     void SetOrder(std::size_t order);
+    void Restart();
+    void FlushOneHop(SampleQueue& out);
+    void RunWholeHops(SampleQueue& out);
     std::size_t ProcessFrames(std::size_t count, SampleQueue& out);
-    void Advance(CArDeclickState& pass, std::span<float> hops);
+    void Advance(CArDeclickState& pass, std::span<float> hops, int64_t streamLength);
+    void ForgetOldInput();
 
     Geometry m_geometry{0};
     Detection m_detection;

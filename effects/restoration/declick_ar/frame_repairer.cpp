@@ -15,10 +15,11 @@ bool AllFinite(std::span<const double> values) {
 FrameRepairer::FrameRepairer(Geometry geometry)
     : m_order(geometry.order), m_x(geometry.Frame()), m_transform(geometry.Frame() + m_order) {}
 
-void FrameRepairer::RunFrame(std::span<const float> frame, const Detection& detection) {
+void FrameRepairer::RunFrame(std::span<const float> frame, const Detection& detection,
+                             std::size_t streamLength) {
     std::ranges::copy(frame, m_x.begin());
-    if (!EstimateModel()) return;
-    FindDamage(detection);
+    if (streamLength <= 2 * m_order || !EstimateModel()) return;
+    FindDamage(detection, streamLength);
     if (!m_damaged.empty()) Interpolate();
 }
 
@@ -34,15 +35,18 @@ bool FrameRepairer::EstimateModel() {
     return true;
 }
 
-void FrameRepairer::FindDamage(const Detection& detection) {
+/// Zeros after the stream add nothing to the autocorrelation, so the model is that of the stream's
+/// samples; and a repaired sample with `order` of them on either side has a prediction error that
+/// only they make.
+void FrameRepairer::FindDamage(const Detection& detection, std::size_t streamLength) {
     const std::span<const double> residual =
         m_transform.Convolve(m_frameSpectrum, m_filterSpectrum);
     const double limit =
-        detection.threshold * std::sqrt(m_model.Error() / static_cast<double>(m_x.size()));
-    const std::size_t repairableEnd = m_x.size() - m_order;
+        detection.threshold * std::sqrt(m_model.Error() / static_cast<double>(streamLength));
+    const std::size_t repairableEnd = streamLength - m_order;
     m_damaged.clear();
     // A mark beyond the repairable part can still close a gap that begins inside it.
-    for (std::size_t t = m_order, previous = 0; t < m_x.size(); ++t) {
+    for (std::size_t t = m_order, previous = 0; t < streamLength; ++t) {
         if (!(std::abs(residual[t]) > limit)) continue;
         const bool merges = previous != 0 && t - previous <= detection.mergeDistance;
         for (std::size_t i = merges ? previous + 1 : t; i <= t && i < repairableEnd; ++i)

@@ -13,8 +13,8 @@ namespace sonavex::declick_ar {
 
 /// The order of the model sizes everything else.
 struct Geometry {
-    std::size_t Frame() const { return 8 * order; }
-    std::size_t Hop() const { return 2 * order; }
+    constexpr std::size_t Frame() const { return 8 * order; }
+    constexpr std::size_t Hop() const { return 2 * order; }
 
     std::size_t order;
 };
@@ -31,14 +31,18 @@ public:
     explicit FrameRepairer(Geometry geometry);
 
     /// The first and last `order` samples stay as they are, and so does a frame without a model.
-    void RunFrame(std::span<const float> frame, const Detection& detection);
+    /// Only the first `streamLength` samples belong to the stream; the zeros after them are left
+    /// out of the model and the search, and only samples with `order` of the stream on either side
+    /// are repaired.
+    void RunFrame(std::span<const float> frame, const Detection& detection,
+                  std::size_t streamLength);
     std::span<const double> Repaired() const { return m_x; }
 
 private:
     using Transform = PaddedTransform<double>;
 
     bool EstimateModel();
-    void FindDamage(const Detection& detection);
+    void FindDamage(const Detection& detection, std::size_t streamLength);
     void Interpolate();
 
     std::size_t m_order;

@@ -19,7 +19,7 @@ struct DeclickPreset {
 };
 
 /// Replaces the samples that a model of the surrounding sound cannot explain. Each empty block
-/// drains one hop.
+/// drains one hop, or more after a new click length, until something comes out.
 class FxDeClick final : public PlanarEffect {
 public:
     FxDeClick();

@@ -31,6 +31,7 @@ HRESULT KvAuNR::Open(uint32_t channels, uint32_t bitsPerSample, uint32_t sampleR
     m_channels = std::move(opened);
     m_sampleRate = sampleRate;
     m_framesToDiscard = nr::kTreeDelay;
+    m_framesTaken = m_framesEmitted = 0;
     m_mode = Mode::kNormal;
     m_strength = kOpeningStrength;
     return S_OK;
@@ -66,6 +67,7 @@ std::span<const int16_t> KvAuNR::ProcessBlock(ByteSpan input, int64_t keyTime) {
         m_frameCounter = 0;
     }
     const std::size_t frameBytes = m_channels.size() * sizeof(int16_t);
+    m_framesTaken += input.size() / frameBytes;
     while (input.size() >= frameBytes) {
         const std::size_t frames =
             std::min(input.size() / frameBytes, m_channels[0].framer.Missing());
@@ -74,6 +76,27 @@ std::span<const int16_t> KvAuNR::ProcessBlock(ByteSpan input, int64_t keyTime) {
     }
 
     if (m_finished.Size() <= kHop * m_channels.size()) return {};
+    return TakeFinished();
+}
+
+std::span<const int16_t> KvAuNR::DrainBlock() {
+    static constexpr std::array<int16_t, kFrameLength * kMaxChannels> kSilence{};
+    const std::size_t channels = m_channels.size();
+    std::size_t silentFrames = 0;
+    while (m_framesEmitted < m_framesTaken) {
+        const std::size_t frames = m_channels[0].framer.Missing();
+        FeedUpToOneFrame(AsBytes(std::span(kSilence).first(frames * channels)));
+        silentFrames += frames;
+    }
+    const std::size_t silenceOut = m_framesEmitted - m_framesTaken;
+    m_finished.DropBack(silenceOut * channels);
+    // The rest of the silence is still inside, ahead of the next stream.
+    m_framesToDiscard += silentFrames - silenceOut;
+    m_framesTaken = m_framesEmitted = 0;
+    return TakeFinished();
+}
+
+std::span<const int16_t> KvAuNR::TakeFinished() {
     const std::span<const int16_t> burst = m_finished.View();
     m_finished.Clear();
     return burst;
@@ -88,6 +111,7 @@ void KvAuNR::FeedUpToOneFrame(ByteSpan input) {
         const std::size_t discarded = std::min(m_framesToDiscard, kHop);
         m_framesToDiscard -= discarded;
         kept = kHop - discarded;
+        m_framesEmitted += kept;
     }
     const std::span<int16_t> finished = m_finished.Extend(kept * channels);
     const nr::GainSettings settings{.strength = m_strength,

@@ -17,8 +17,8 @@
 namespace sonavex {
 
 /// Removes stationary noise without being taught: per channel, a spectral engine watches for noise
-/// and a subband processor turns its profile into gains. Output frame k belongs to input frame k,
-/// and the end of a stream is never given up.
+/// and a subband processor turns its profile into gains. Output frame k belongs to input frame k.
+/// Process holds back the end of the stream; DrainBlock gives it up.
 class KvAuNR final : public KvAuNRAPI {
 public:
     HRESULT Open(uint32_t channels, uint32_t bitsPerSample, uint32_t sampleRate) override;
@@ -39,8 +39,13 @@ public:
 
     bool IsOpen() const { return !m_channels.empty(); }
     float Level() const { return m_level; }
+    params::noise_reduction::Mode ModeInForce() const { return m_mode; }
     /// Process for an open engine, with the burst left in a buffer that lasts until the next call.
     std::span<const int16_t> ProcessBlock(ByteSpan input, int64_t keyTime = 0);
+    /// Ends the stream: runs silence through until every frame taken has come out, and returns
+    /// what has not been given yet, however short. The next block starts a new stream, which finds
+    /// the noise estimates and settings as this one left them.
+    std::span<const int16_t> DrainBlock();
 
 private:
     using Mode = params::noise_reduction::Mode;
@@ -56,11 +61,15 @@ private:
     };
 
     void FeedUpToOneFrame(ByteSpan input);
+    /// The output so far, valid until the next call.
+    std::span<const int16_t> TakeFinished();
     float StrengthOfNextFrame();
 
     std::vector<Channel> m_channels;
     uint32_t m_sampleRate = 48000;
     std::size_t m_framesToDiscard = 0;
+    std::size_t m_framesTaken = 0;         // of the stream, per channel
+    std::size_t m_framesEmitted = 0;       // of the stream and of the silence after it
     BasicSampleQueue<int16_t> m_finished;  // interleaved
 
     Mode m_mode = Mode::kNormal;

@@ -1,6 +1,7 @@
 #include "effects/restoration/noise_reduction/noise_reduction_adapter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "dsp/convert/polyphase_resampler.h"
@@ -44,19 +45,31 @@ public:
         m_resampler.SetInputFormat(channels, fromRate, kBits, false);
         m_resampler.SetOutputFormat(channels, toRate, kBits, false);
         m_resampler.Init();
+        // Enough to bring out the whole response to the last frame of the input.
+        const double lateInputFrames = m_resampler.Delay() * fromRate / toRate;
+        const std::size_t frames = static_cast<std::size_t>(std::ceil(lateInputFrames)) + 2;
+        m_silence.assign(frames * channels * sizeof(int16_t), 0);
     }
+
+    /// In output frames.
+    double Delay() const { return m_resampler.Delay(); }
 
     /// The result lasts until the next call.
     ByteSpan Convert(ByteSpan in) {
         const WritableByteSpan out = Scratch(m_converted, m_resampler.NextOutputSize(in.size()));
         return out.first(m_resampler.Process(in, out));
     }
+    /// Converts silence until all of the input so far has come out.
+    ByteSpan ConvertSilence() { return Convert(m_silence); }
 
 private:
     CPolyphaseResampler m_resampler;
     std::vector<uint8_t> m_converted;
+    std::vector<uint8_t> m_silence;
 };
 
+/// An empty block ends the stream and gives back all of it; the next block begins a new one. At the
+/// rates that are converted, the delay of the conversion is taken out.
 class NoiseReductionAdapter final : public EffectEngine {
 public:
     NoiseReductionAdapter() : EffectEngine(kParams, Samples::kInteger) {}
@@ -65,14 +78,9 @@ public:
         Reset();
         if (format.wBitsPerSample != kBits) return E_INVALIDARG;
         m_format = format;
-        const uint32_t streamRate = format.nSamplesPerSec;
-        const uint32_t engineRate = EngineRateFor(streamRate);
-        if (engineRate != streamRate) {
-            m_toEngine.emplace(format.nChannels, streamRate, engineRate);
-            m_toStream.emplace(format.nChannels, engineRate, streamRate);
-        }
         // A rate that the engine refuses shows only when a block is sent.
-        m_engine.Open(format.nChannels, kBits, engineRate);
+        m_engine.Open(format.nChannels, kBits, EngineRateFor(format.nSamplesPerSec));
+        StartStream();
         return S_OK;
     }
 
@@ -98,7 +106,11 @@ public:
     HRESULT SetParam(uint32_t index, const void* value) override {
         switch (index) {
             case kStrength: return m_engine.SetLevel(ReadParam<float>(value));
-            case kMode: return m_engine.SetMode(ReadParam<uint32_t>(value));
+            case kMode: {
+                // Mode 2 again would start learning afresh.
+                const auto mode = ReadParam<uint32_t>(value);
+                return mode == m_engine.ModeInForce() ? S_OK : m_engine.SetMode(mode);
+            }
             default: return E_INVALIDARG;
         }
     }
@@ -113,9 +125,15 @@ public:
 
     BlockResult Process(ByteSpan in, WritableByteSpan out) override {
         if (!m_engine.IsOpen()) return {.result = E_FAIL, .bytes = 0, .reportsBytes = true};
-        const ByteSpan burst =
-            AsBytes(m_engine.ProcessBlock(m_toEngine ? m_toEngine->Convert(in) : in));
-        m_undelivered.Push(m_toStream ? m_toStream->Convert(burst) : burst);
+        const std::size_t frames = in.size() / m_format.nBlockAlign;
+        if (frames > 0) {
+            if (m_ended) StartStream();
+            m_owedFrames += frames;
+            DeliverFromEngine(
+                m_engine.ProcessBlock(ToEngine(in.first(frames * m_format.nBlockAlign))));
+        } else if (m_owedFrames > 0 && !m_ended) {
+            EndStream();
+        }
         const std::size_t room = out.size() - out.size() % m_format.nBlockAlign;
         return BlockResult::Produced(m_undelivered.Pop(out.first(room)));
     }
@@ -128,10 +146,54 @@ public:
     }
 
 private:
+    /// Fresh converters, whose delay the output skips.
+    void StartStream() {
+        m_ended = false;
+        m_owedFrames = 0;
+        m_lateFrames = 0;
+        m_toEngine.reset();
+        m_toStream.reset();
+        const uint32_t streamRate = m_format.nSamplesPerSec;
+        const uint32_t engineRate = EngineRateFor(streamRate);
+        if (engineRate == streamRate) return;
+        m_toEngine.emplace(m_format.nChannels, streamRate, engineRate);
+        m_toStream.emplace(m_format.nChannels, engineRate, streamRate);
+        const double late = m_toEngine->Delay() * streamRate / engineRate + m_toStream->Delay();
+        m_lateFrames = static_cast<std::size_t>(std::lround(late));
+    }
+
+    void EndStream() {
+        if (m_toEngine) DeliverFromEngine(m_engine.ProcessBlock(m_toEngine->ConvertSilence()));
+        DeliverFromEngine(m_engine.DrainBlock());
+        if (m_toStream) Deliver(m_toStream->ConvertSilence());
+        m_ended = true;
+    }
+
+    ByteSpan ToEngine(ByteSpan in) { return m_toEngine ? m_toEngine->Convert(in) : in; }
+
+    void DeliverFromEngine(std::span<const int16_t> samples) {
+        const ByteSpan bytes = AsBytes(samples);
+        Deliver(m_toStream ? m_toStream->Convert(bytes) : bytes);
+    }
+
+    /// Keeps what belongs to the stream, on time.
+    void Deliver(ByteSpan stream) {
+        const std::size_t frames = stream.size() / m_format.nBlockAlign;
+        const std::size_t late = std::min(frames, m_lateFrames);
+        const std::size_t kept = std::min(frames - late, m_owedFrames);
+        m_lateFrames -= late;
+        m_owedFrames -= kept;
+        m_undelivered.Push(
+            stream.subspan(late * m_format.nBlockAlign, kept * m_format.nBlockAlign));
+    }
+
     AudioFormat m_format{};
     KvAuNR m_engine;
     std::optional<RateConverter> m_toEngine;
     std::optional<RateConverter> m_toStream;
+    std::size_t m_lateFrames = 0;  // still to skip at the start of the output
+    std::size_t m_owedFrames = 0;  // taken and not given yet
+    bool m_ended = false;
     BasicSampleQueue<uint8_t> m_undelivered;
 };
 

@@ -76,7 +76,7 @@ constexpr EffectEntry kEffects[] = {
 
     // Noise reduction
     {DSP_ID_NOISE_REDUCTION, "noise-reduction", "Finds and reduces steady noise by itself",
-     "strength mode", OnePass, {}, Layout::kInterleaved},
+     "strength mode", PassAndDrain, {}, Layout::kInterleaved},
     {DSP_ID_DEHISS, "de-hiss", "Removes hiss below a preset or learned floor",
      "mode estimator low-frequency high-frequency hold smoothing knee reduction floor-offset "
      ".end-of-stream .profile .bin-count preset", DeHiss, "learn=START:END"},

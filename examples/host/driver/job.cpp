@@ -58,6 +58,13 @@ std::optional<FrameRange> Job::Stretch(std::string_view name, const Source& sour
                       static_cast<std::size_t>(last) - static_cast<std::size_t>(first)};
 }
 
+void Job::NeedLesson(std::string_view what, std::string_view options) const {
+    if (!request.mayLearnFromInput) {
+        throw Error(std::string(entry.name) + " needs " + std::string(what) + "; give it with " +
+                    std::string(options));
+    }
+}
+
 void Job::ApplySettings() {
     const std::vector<std::string_view> parameters = Split(entry.parameters);
     const std::vector<std::string_view> options = Split(entry.options);

@@ -20,6 +20,9 @@ struct Request {
     Source* reference = nullptr;
     /// A profile or analysis that an earlier run stored, to use in place of learning.
     std::vector<uint8_t> record;
+    /// Whether an effect that must learn from something learns from the input itself when nothing
+    /// else says what to learn from. Where not, it refuses, naming the options that would say it.
+    bool mayLearnFromInput = true;
     /// 0 for the effect's preferred size.
     std::size_t blockFrames = 0;
     std::function<void(double)> onProgress;
@@ -64,6 +67,9 @@ struct Job {
     std::optional<double> Number(std::string_view name) const;
     /// An option of the form START:END in seconds, as frames of `source`.
     std::optional<FrameRange> Stretch(std::string_view name, const Source& source) const;
+    /// Throws, unless the request allows learning from the input, that the effect needs `what`,
+    /// which `options` give.
+    void NeedLesson(std::string_view what, std::string_view options) const;
     /// Sets the user's parameters; again, for an effect that forgets them between passes.
     void ApplySettings();
     /// Streams a source for its side effects, with the output thrown away.

@@ -30,8 +30,11 @@ std::unique_ptr<IEffectInstance> Library::CreateEffect(DSP_ID id) const {
 }
 
 std::filesystem::path DefaultLibraryFile() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-           "lib/libKvSonavex.so";
+    const std::filesystem::path programFolder =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    std::filesystem::path built = programFolder.parent_path() / "lib/libKvSonavex.so";
+    if (std::filesystem::exists(built)) return built;
+    return (programFolder / SONAVEX_MODULE_FOLDER_FROM_HOST / "libKvSonavex.so").lexically_normal();
 }
 
 }  // namespace sonavex::host

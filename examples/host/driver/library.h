@@ -20,7 +20,8 @@ private:
     std::unique_ptr<IKvSonavex, void (*)(IKvSonavex*)> m_manager;
 };
 
-/// The module in the lib folder beside the running program's own folder.
+/// The module in the lib folder beside the running program's own folder, as it is built, or else
+/// where an install puts it for the program.
 std::filesystem::path DefaultLibraryFile();
 
 }  // namespace sonavex::host

@@ -9,8 +9,8 @@ namespace sonavex::params::de_click_ar {
 enum Index : uint32_t {
     kThreshold = 0,      ///< float, in standard deviations of the prediction error.
     kMergeDistance = 1,  ///< int32_t, samples: damage this close together is repaired as one.
-    kClickLength = 2,    ///< int32_t, samples. Setting it drops the audio in the pipeline.
-    kPreset = 3,         ///< uint32_t. Changing it drops the audio in the pipeline.
+    kClickLength = 2,    ///< int32_t, samples.
+    kPreset = 3,         ///< uint32_t.
     kLinkChannels = 4,   ///< bool. Every channel gets the output of channel 0.
 };
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "driver/param_text.h"
 #include "effects/restoration/declick_ar/frame_repairer.h"
+#include "tests/effects/restoration/ended_speech.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
 
@@ -82,7 +84,7 @@ TEST(DeClickAr, RepairsAFrameAsDenseAlgebraDoes) {
         Signal frame = Mix(WhiteNoise(0.05, geometry.Frame()), Buzz(300, 0.2, geometry.Frame()));
         frame[geometry.Frame() / 2] += 0.5f;
         declick_ar::FrameRepairer repairer(geometry);
-        repairer.RunFrame(frame, detection);
+        repairer.RunFrame(frame, detection, geometry.Frame());
         EXPECT_THAT(
             Vector(repairer.Repaired().begin(), repairer.Repaired().end()),
             testing::Pointwise(testing::DoubleNear(1e-9),
@@ -100,6 +102,99 @@ TEST(DeClickAr, ShrinksClicksInSpeechWhateverTheBlockSize) {
     for (const std::size_t blockFrames : {100, 20000})
         EXPECT_EQ(RunRecipe("de-click-ar", Mono(clicking), {.blockFrames = blockFrames}).sound,
                   out);
+}
+
+/// Recorded speech with a click every 60 ms.
+Signal ClickingSpeech(uint32_t rate, double seconds) {
+    Signal speech = EndedSpeech::AtRate(RecordedSpeech()[0], rate);
+    speech.resize(Seconds(seconds, rate));
+    for (std::size_t at = Seconds(0.03, rate); at < speech.size(); at += Seconds(0.06, rate))
+        speech[at] += 0.4f;
+    return speech;
+}
+
+struct Setting {
+    uint32_t index;
+    double value;
+};
+
+struct TwoParts {
+    Signal out;
+    std::size_t framesBeforeSetting;
+};
+
+/// Streams in blocks of 1001 frames, sets a parameter after `splitAt` frames, and ends the stream
+/// with empty blocks. The stream must be longer than six hops.
+TwoParts StreamAndSet(const Signal& in, uint32_t rate, std::size_t splitAt, Setting setting) {
+    auto effect = Open(DSP_ID_DECLICK_AR, FloatFormat(rate, 1));
+    effect.SetBlockFrames(1001);
+    const auto at = in.begin() + static_cast<std::ptrdiff_t>(splitAt);
+    TwoParts result{Stream(effect, Mono({in.begin(), at}, rate))[0], 0};
+    result.framesBeforeSetting = result.out.size();
+    const ParamSlot value =
+        host::FromNumber(host::InfoOf(effect.Effect(), setting.index), setting.value);
+    effect.Set<ParamSlot>(setting.index, value);
+    const auto append = [&](const Sound& more) { result.out = Concatenate(result.out, more[0]); };
+    append(Stream(effect, Mono({at, in.end()}, rate)));
+    append(Drain(effect));
+    return result;
+}
+
+TEST(DeClickAr, EndsAStreamAtTheLevelOfTheSameFramesOfALongerOne) {
+    for (const uint32_t rate : {8000, 11025, 48000}) {
+        const EndedSpeech speech(rate, 0.7);
+        for (const char* preset : {"preset=0", "preset=2"}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, " << preset);
+            const Signal alone = Apply("de-click-ar", Mono(speech.clip, rate), {preset})[0];
+            const Signal longer = Apply("de-click-ar", Mono(speech.continued, rate), {preset})[0];
+            ASSERT_EQ(alone.size(), speech.clip.size());
+            const double endDb = RmsDb(speech.Ending(alone, 0.09));
+            EXPECT_NEAR(endDb, RmsDb(speech.Ending(speech.clip, 0.09)), 0.5);
+            EXPECT_NEAR(endDb, RmsDb(speech.Ending(longer, 0.09)), 1.5);
+        }
+    }
+}
+
+TEST(DeClickAr, ASettingGivenItsOwnValueMidStreamChangesNothing) {
+    const uint32_t rate = 16000;
+    const Signal speech = ClickingSpeech(rate, 1.2);
+    const std::size_t splitAt = Seconds(0.6, rate);
+    // The values of preset 0, which is in force.
+    const Setting settings[] = {{kThreshold, 2.0},
+                                {kMergeDistance, 25},
+                                {kClickLength, 150},
+                                {kPreset, 0},
+                                {kLinkChannels, 0}};
+    const Signal unchanged =
+        RunRecipe("de-click-ar", Mono(speech, rate), {.blockFrames = 1001}).sound[0];
+    for (const Setting& setting : settings) {
+        EXPECT_TRUE(StreamAndSet(speech, rate, splitAt, setting).out == unchanged)
+            << "index " << setting.index;
+    }
+}
+
+TEST(DeClickAr, ANewClickLengthMidStreamGoesOnAsThoughItHadBeenThereFromTheStart) {
+    const uint32_t rate = 16000;
+    const Signal speech = ClickingSpeech(rate, 1.5);
+    const struct {
+        const char* asFromTheStart;
+        Setting setting;
+        double atSeconds;
+    } cases[] = {
+        {"click-length=100", {kClickLength, 100}, 0.9},
+        {"preset=2", {kPreset, 2}, 0.9},
+        {"click-length=200", {kClickLength, 200}, 1.49},  // just before the end
+        {"click-length=10", {kClickLength, 10}, 0.2},     // before anything has come out
+    };
+    for (const auto& [asFromTheStart, setting, atSeconds] : cases) {
+        SCOPED_TRACE(asFromTheStart);
+        const auto [out, before] = StreamAndSet(speech, rate, Seconds(atSeconds, rate), setting);
+        const Signal expected = RunRecipe("de-click-ar", Mono(speech, rate),
+                                          {.settings = {asFromTheStart}, .blockFrames = 1001})
+                                    .sound[0];
+        ASSERT_EQ(out.size(), speech.size());
+        EXPECT_LT(MaxDifference(Slice(out, before), Slice(expected, before)), 1e-6);
+    }
 }
 
 TEST(DeClickAr, DrainsAShortStreamHopByHop) {

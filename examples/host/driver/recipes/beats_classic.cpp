@@ -1,5 +1,6 @@
 #include "driver/recipes/beats_classic.h"
 
+#include <string>
 #include <vector>
 
 #include "sonavex/params/beat_detection.h"
@@ -39,8 +40,14 @@ void FindClassicBeats(Job& job) {
     std::vector<int64_t> times(job.effect.Get<uint32_t>(kBeatCount));
     BeatList list{0, 0, times.data()};
     job.effect.GetRecord(kBeatTimes, &list);
+    // The level holds every beat; the list keeps those that stand out, and the period of interest
+    // apart, which may be far fewer.
+    const auto apartMs = job.effect.Get<int64_t>(kBeatPeriod);
     job.report << "Beat period: " << periodMs << " ms\n";
-    job.report << "Beats: " << list.count << '\n';
+    job.report << "Beats: " << list.count << " of the " << times.size()
+               << " found; only those that stand out from the beats around them are listed"
+               << (apartMs > 0 ? ", at least " + std::to_string(apartMs) + " ms apart" : "")
+               << '\n';
     for (uint32_t i = 0; i < list.count; ++i) job.report << times[i] << " ms\n";
 }
 

@@ -19,7 +19,10 @@ Source& ReferenceOrInput(const Job& job) {
     return job.request.reference ? *job.request.reference : job.input;
 }
 
-std::vector<uint8_t> LearnAmbience(Job& job) {
+std::vector<uint8_t> LearnAmbience(Job& job, ambiance::Mode mode) {
+    if (mode != ambiance::Mode::kLearn && !job.request.reference && !job.Setting("learn")) {
+        job.NeedLesson("a stretch of the room's tone alone to learn from", kStretchToLearn);
+    }
     Source& room = ReferenceOrInput(job);
     const std::size_t usualFrames =
         job.request.reference ? room.Frames() : room.Format().nSamplesPerSec;
@@ -84,7 +87,7 @@ void WriteFilterTail(Job& job) {
 
 void MatchAmbience(Job& job) {
     const auto mode = job.effect.Get<ambiance::Mode>(ambiance::kMode);
-    job.record = job.request.record.empty() ? LearnAmbience(job) : job.request.record;
+    job.record = job.request.record.empty() ? LearnAmbience(job, mode) : job.request.record;
     const ambiance::ProfileHeader header = CheckedHeader(job.record);
     if (mode == ambiance::Mode::kLearn) {
         job.report << "Ambience of " << header.channels << " channels at " << header.sampleRate
@@ -101,6 +104,8 @@ void MatchEqualisation(Job& job) {
     job.record = job.request.record;
     if (job.record.empty() && job.request.reference)
         job.record = LearnSpectrum(job, *job.request.reference);
+    if (job.record.empty())
+        job.NeedLesson("a recording to match", "--reference FILE, or --load FILE");
     const std::vector<uint8_t> target = LearnSpectrum(job, job.input);
     if (job.record.empty()) job.record = target;
 

@@ -65,6 +65,8 @@ void DeNoise(Job& job) {
         if (!IsWholeNoiseRecord(job.request.record)) throw Error("that is no de-noise profile");
         job.effect.SetRecord(noise::kProfile, job.request.record.data());
     } else {
+        if (mode != noise::kLearn && !job.request.reference && !job.Setting("learn"))
+            job.NeedLesson("a stretch of the noise alone to learn from", kStretchToLearn);
         job.effect.Set<uint32_t>(noise::kMode, noise::kLearn);
         SendNoise(job);
         job.effect.Set<uint32_t>(noise::kMode, mode);

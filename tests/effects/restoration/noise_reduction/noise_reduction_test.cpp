@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <bit>
+#include <optional>
+#include <string>
 
 #include "effects/restoration/noise_reduction/kv_au_nr.h"
 #include "effects/restoration/noise_reduction/mdct_bank.h"
+#include "tests/effects/restoration/ended_speech.h"
 #include "tests/effects/restoration/noise_common/noisy_speech.h"
 
 namespace sonavex::test {
@@ -19,12 +22,67 @@ host::EffectDriver OpenReducer(const AudioFormat& format, float strength) {
     return effect;
 }
 
+/// Streams a sound, then ends the stream.
+Sound StreamAndEnd(host::EffectDriver& effect, const Sound& input) {
+    Sound out = Stream(effect, input);
+    const Sound rest = Drain(effect);
+    for (std::size_t c = 0; c < out.channels.size(); ++c)
+        out.channels[c] = Concatenate(out[c], rest[c]);
+    return out;
+}
+
 TEST(NoiseReduction, CleansSpeechAndKeepsItInTime) {
     const NoisySpeech& material = NoisySpeech::Get();
     const Signal out = Apply("noise-reduction", Mono(material.noisy), {"strength=0.1"})[0];
     EXPECT_GT(material.QualityDb(out), 21.5);
-    EXPECT_THAT(material.noisy.size() - out.size(),
-                testing::AllOf(testing::Ge(1698), testing::Le(2721)));
+    EXPECT_EQ(out.size(), material.noisy.size());
+}
+
+TEST(NoiseReduction, GivesBackTheWholeStreamOnTimeWhenAnEmptyBlockEndsIt) {
+    // At 8 and 22.05 kHz the engine works at 32 and 44.1 kHz, between two converters.
+    const std::pair<uint32_t, std::size_t> cases[] = {{48000, 64},  {48000, 1001}, {48000, 4096},
+                                                      {8000, 1001}, {8000, 4096},  {22050, 480}};
+    for (const auto& [rate, blockFrames] : cases) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << blockFrames);
+        const EndedSpeech speech(rate, 0.7);
+        auto effect = Open(DSP_ID_NOISE_REDUCTION, FloatFormat(rate, 1));
+        effect.SetBlockFrames(blockFrames);
+        const Signal alone = StreamAndEnd(effect, Mono(speech.clip, rate))[0];
+        ASSERT_EQ(alone.size(), speech.clip.size());
+        // At strength 0 the speech comes through nearly as it went in, and at the same time.
+        const std::size_t settled = Seconds(0.3, rate);
+        EXPECT_GT(SiSdrDb(Slice(speech.clip, settled), Slice(alone, settled)), 20);
+
+        // A block after the end begins a new stream. The two differ in the last few milliseconds,
+        // which the filters of the converters see beyond the end.
+        const Signal longer = StreamAndEnd(effect, Mono(speech.continued, rate))[0];
+        EXPECT_EQ(longer.size(), speech.continued.size());
+        EXPECT_GT(SnrDb(speech.Ending(longer, 0.1), speech.Ending(alone, 0.1)), 35);
+    }
+}
+
+TEST(NoiseReduction, ASettingGivenItsOwnValueMidStreamChangesNothing) {
+    // In mode 2 a profile has been learned from the noise before the speech by then.
+    const Signal& in = NoisySpeech::Get().noisy;
+    const Signal head = Head(in, Seconds(4.5));
+    const Signal rest(in.begin() + static_cast<std::ptrdiff_t>(head.size()), in.end());
+    const std::optional<uint32_t> modes[] = {std::nullopt, kNormal, kLowCut, kLearnFixed,
+                                             kUnsmoothed};
+    for (const std::optional<uint32_t> mode : modes) {
+        SCOPED_TRACE(mode ? "mode " + std::to_string(*mode) : "strength");
+        const auto set = [&](host::EffectDriver& effect) {
+            mode ? effect.Set<uint32_t>(kMode, *mode) : effect.Set<float>(kStrength, 0.1f);
+        };
+        const auto run = [&](bool setAgain) {
+            auto effect = Open(DSP_ID_NOISE_REDUCTION, FloatFormat(kRate, 1));
+            effect.SetBlockFrames(1001);
+            set(effect);
+            const Signal out = Stream(effect, Mono(head))[0];
+            if (setAgain) set(effect);
+            return Concatenate(out, StreamAndEnd(effect, Mono(rest))[0]);
+        };
+        EXPECT_TRUE(run(true) == run(false));
+    }
 }
 
 TEST(NoiseReduction, StrengthSetsHowFarNoiseFallsAndLowCutTakesTheBass) {
@@ -55,8 +113,8 @@ TEST(NoiseReduction, OutputDependsOnNeitherBlocksNorRoomNorAnEarlierStream) {
         const AudioFormat format = FloatFormat(rate, 2);
         auto effect = OpenReducer(format, 0.05f);
         effect.SetBlockFrames(frames);
-        const Sound whole = Stream(effect, in);
-        EXPECT_NEAR(whole.Frames(), frames * 0.9, frames * 0.05);
+        const Sound whole = StreamAndEnd(effect, in);
+        EXPECT_EQ(whole.Frames(), frames);
         EXPECT_NEAR(ToneAmplitude(Slice(whole[0], frames / 2), 500, rate), 0.3, 0.03);
         EXPECT_EQ(Peak(whole[1]), 0.0);
 
