@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "siblings/inference/gust_estimator.h"
-#include "siblings/inference/model_constants.h"
-#include "siblings/inference/speech_pause_share.h"
 #include "siblings/inference/wiener_gain.h"
 
 namespace sonavex::models {
@@ -25,13 +23,8 @@ void CompressedWindModel::Run(float* data) {
         imaginaryParts[i] = block[2 * i + 1];
     }
 
-    // Swept on the tuning half as for the wind model, over blocks of 1 s: from 0.4 no clean song
-    // falls below what it gives without the reading, and clean speech keeps 27 dB.
-    static const PauseShares pauses{.music = ModelConstant("older-wind.pause-music", 0.4),
-                                    .speech = ModelConstant("older-wind.pause-speech", 0.6)};
     GustEstimator<kFrames, kBins> gusts;
-    const PauseReading<kFrames> reading = SpeechPauseShare<kFrames, kBins>(powers, pauses);
-    gusts.Update(powers, realParts, imaginaryParts, reading.speech, reading.quiet);
+    gusts.Update(powers, realParts, imaginaryParts);
 
     std::array<float, kBins> noise;
     std::array<float, kBins> cleanPower{};

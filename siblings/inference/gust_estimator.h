@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <span>
 
 #include "platform/numeric/vector_math.h"
-#include "siblings/inference/model_constants.h"
 #include "siblings/inference/phase_coherence.h"
 #include "siblings/inference/statistics.h"
 
@@ -19,118 +17,54 @@ namespace sonavex::models {
 /// ring of a drum or a voiced sound advance steadily. So only the power whose phase wanders counts
 /// as wind. Its level is read from the three lowest bins, which lie below any voice when bins are
 /// 31 Hz apart, and it is taken for wind only where those bins stay noise-like for a while: the
-/// lowest octave of most music is tonal. Rumble of engines and traffic is tonal too, though; so
-/// in a block that pauses as speech does, the rumble that goes on through the pauses counts as
-/// wind too.
+/// lowest octave of most music is tonal.
 template <std::size_t kFrames, std::size_t kBins>
 class GustEstimator {
 public:
     /// `powers`, `real` and `imaginary` are one block, frame after frame, in which frames that
-    /// tell nothing are zero. `speech` is how surely the block is speech, 0 to 1, and `pauses`
-    /// are the frames in which the speech pauses.
+    /// tell nothing are zero.
     void Update(std::span<const float> powers, std::span<const float> real,
-                std::span<const float> imaginary, float speech,
-                const std::array<bool, kFrames>& pauses) {
+                std::span<const float> imaginary) {
         FindNoiseShares(powers, real, imaginary);
-        CountRumbleInPauses(powers, speech, pauses);
         FollowGusts(powers);
         UpdateShape(powers);
     }
 
     void NoisePower(std::size_t frame, std::span<float> noise) const {
-        numeric::Scale(m_shape, Tuned().oversubtraction * m_presence[frame] * m_levels[frame],
-                       noise);
+        numeric::Scale(m_shape, kOversubtraction * m_presence[frame] * m_levels[frame], noise);
         numeric::Multiply(noise, Row(m_noiseShares, frame, kBins), noise);
     }
 
 private:
-    /// The constants that the tuning half chose. Each may be swept under its name.
-    struct Tuning {
-        // How far the noise estimate is raised over the quiet-moment shape. Swept on the tuning
-        // half over 1.5, 2 and 2.5: more took up to 0.7 dB more wind from speech, and cost the
-        // worst clean song and clean speech 1 to 2 dB.
-        float oversubtraction = static_cast<float>(ModelConstant("wind.oversubtraction", 1.5));
-        // The shape is taken at the quieter moments of each bin: its fifth quantile.
-        float quantile = static_cast<float>(ModelConstant("wind.quantile", 0.2));
-        // Where the cap on the shape starts to fall 6 dB an octave, as wind does. Swept on the
-        // tuning half over 6, 8 and 12: a lower corner leaves more wind above it, a higher one
-        // takes more of clean speech; each by a few tenths of a decibel.
-        float cornerBin = static_cast<float>(ModelConstant("wind.corner-bin", 8));
-        // The coherence below which a bin counts as all noise, and that above which it counts
-        // as all tone; between them the share of noise falls in a line. Noise reads about 0.3
-        // over the window below: consecutive frames that overlap by half share a third of their
-        // power, with signs that alternate from bin to bin, and 48 products scatter by about
-        // 0.15. Swept on the tuning half over 0.2 to 0.4 and 0.8 to 1: taking all noise below
-        // 0.2, not 0.3, kept the worst clean song 5.6 dB higher at a cost of 0.1 dB on speech in
-        // recorded noise; a tone holds 0.9 and more.
-        float noiseCoherence = static_cast<float>(ModelConstant("wind.noise-coherence", 0.2));
-        float toneCoherence = static_cast<float>(ModelConstant("wind.tone-coherence", 0.9));
-        // Wind is taken to be present where the rumble of the surrounding second is mostly
-        // noise-like: between these shares of noise-like rumble its presence rises in a line.
-        // Swept on the tuning half over 0.5 to 0.7 and 0.7 to 0.9: lower takes the bass of songs
-        // for wind (the worst fell by 1 to 3 dB), higher leaves gusts and engines.
-        double absentShare = ModelConstant("wind.absent-share", 0.6);
-        double presentShare = ModelConstant("wind.present-share", 0.8);
-        // How much of a bin's mean power in the pauses of speech counts as noise in the other
-        // frames: all of it, for noise as steady as an engine's. Swept on the tuning half over 1
-        // to 3: more took 0.5 dB more from traffic and cost clean songs and speech 1 to 3 dB.
-        float pauseNoiseScale = static_cast<float>(ModelConstant("wind.pause-noise-scale", 1));
-    };
-    static const Tuning& Tuned() {
-        static const Tuning tuning;
-        return tuning;
-    }
-
-    // The bins that hold the rumble: up to 78 Hz, where the window of a 62 Hz bin ends.
     static constexpr std::size_t kRumbleBins = 3;
-    // Over 17 frames (270 ms) and three bins, the reach over which a phase must advance steadily
-    // to count as a tone: as long as a short bass note, and the three bins over which a tone
-    // spreads in the window.
+    static constexpr float kOversubtraction = 2.0f;
+    static constexpr float kQuantile = 0.2f;
+    static constexpr float kQuantileOverMean = 0.223f;  // of exponentially distributed powers
+    static constexpr float kCornerBin = 8.0f;
+    // Over 17 frames of three bins, noise reads a coherence near the first value and a bin that a
+    // tone holds alone reads near the second. Between them the share of noise falls in a line.
     static constexpr std::size_t kCoherenceFrameReach = 8;
     static constexpr std::size_t kCoherenceBinReach = 1;
-    // The gust level averages the noise-like powers of 9 frames (140 ms, as quick as a gust
-    // rises), and counts a frame in which less than half of the rumble is noise-like as a half,
-    // so that a few noise-like bins in a tonal frame are not taken for a strong gust.
+    static constexpr float kNoiseCoherence = 0.3f;
+    static constexpr float kToneCoherence = 0.9f;
+    // The gust level averages the noise-like powers of 9 frames, and counts a frame in which less
+    // than half of the rumble is noise-like as a half.
     static constexpr std::size_t kLevelReach = 4;
     static constexpr double kLeastNoiseShare = 0.5;
-    // About a second on either side, at 16 ms a frame.
+    // Wind is taken to be present where the rumble of the surrounding second is mostly noise-like.
     static constexpr std::size_t kPresenceReach = 32;
+    static constexpr double kAbsentShare = 0.6;
+    static constexpr double kPresentShare = 0.8;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
-    /// falling to 0 as it advances more steadily, and raised toward 1 as the block pauses like
-    /// speech.
+    /// falling to 0 as it advances more steadily.
     void FindNoiseShares(std::span<const float> powers, std::span<const float> real,
                          std::span<const float> imaginary) {
-        PhaseCoherence<kFrames, kBins, kCoherenceBinReach>(powers, real, imaginary,
-                                                           kCoherenceFrameReach, m_noiseShares);
-        const float tone = Tuned().toneCoherence, noise = Tuned().noiseCoherence;
-        for (float& share : m_noiseShares)
-            share = std::clamp((tone - share) / (tone - noise), 0.0f, 1.0f);
-    }
-
-    /// Under speech, the power that a bin holds through the pauses is noise too, tonal or not:
-    /// the rumble of an engine goes on as the voice stops. Up to that power, a bin's share of
-    /// noise rises toward 1 as surely as the block is speech.
-    void CountRumbleInPauses(std::span<const float> powers, float speech,
-                             const std::array<bool, kFrames>& pauses) {
-        if (speech <= 0.0f) return;
-        std::array<float, kBins> pausePower{};
-        std::size_t pauseCount = 0;
-        for (std::size_t f = 0; f < kFrames; ++f) {
-            if (!pauses[f]) continue;
-            numeric::Add(pausePower, Row(powers, f, kBins), pausePower);
-            ++pauseCount;
-        }
-        if (pauseCount == 0) return;
-        numeric::Scale(pausePower, Tuned().pauseNoiseScale / static_cast<float>(pauseCount),
-                       pausePower);
-        for (std::size_t f = 0; f < kFrames; ++f) {
-            const std::span<const float> power = Row(powers, f, kBins);
-            const std::span<float> shares = Row(m_noiseShares, f, kBins);
-            for (std::size_t k = 0; k < kBins; ++k) {
-                const float inPauses = power[k] > pausePower[k] ? pausePower[k] / power[k] : 1.0f;
-                shares[k] += speech * inPauses * (1.0f - shares[k]);
-            }
+        PhaseCoherence<kFrames, kBins>(powers, real, imaginary, kCoherenceFrameReach,
+                                       kCoherenceBinReach, m_noiseShares);
+        for (float& share : m_noiseShares) {
+            share = std::clamp((kToneCoherence - share) / (kToneCoherence - kNoiseCoherence), 0.0f,
+                               1.0f);
         }
     }
 
@@ -155,9 +89,8 @@ private:
             const double live = SumAround(liveBins, f, kPresenceReach);
             const double share =
                 live > 0.0 ? SumAround(noiseShares, f, kPresenceReach) / live : 0.0;
-            const double absent = Tuned().absentShare, present = Tuned().presentShare;
-            m_presence[f] =
-                static_cast<float>(std::clamp((share - absent) / (present - absent), 0.0, 1.0));
+            m_presence[f] = static_cast<float>(
+                std::clamp((share - kAbsentShare) / (kPresentShare - kAbsentShare), 0.0, 1.0));
         }
     }
 
@@ -172,15 +105,13 @@ private:
             if (KeepIfLive(ratios)) ++rows;
         }
         std::array<float, kBins> quantiles;
-        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), Tuned().quantile, quantiles);
-        // The quantile of exponentially distributed powers over their mean.
-        const float quantileOverMean = -std::log1p(-Tuned().quantile);
+        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), kQuantile, quantiles);
         MovingMean(quantiles, 1, m_shape);
         // Wind falls steeply with frequency. What does not is the programme.
         for (std::size_t k = 0; k < kBins; ++k) {
-            const float relative = static_cast<float>(k) / Tuned().cornerBin;
+            const float relative = static_cast<float>(k) / kCornerBin;
             m_shape[k] =
-                std::min(m_shape[k] / quantileOverMean, 2.0f / (1.0f + relative * relative));
+                std::min(m_shape[k] / kQuantileOverMean, 2.0f / (1.0f + relative * relative));
         }
     }
 

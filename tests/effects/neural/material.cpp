@@ -41,12 +41,6 @@ Signal Wind(std::size_t frames) {
     return wind;
 }
 
-Signal EngineRumble(std::size_t frames) {
-    const Signal rumble = SteadyWind(frames);
-    const Signal firing = Buzz(30, 1.0, frames);
-    return Mix(rumble, firing, std::pow(10.0, (RmsDb(rumble) - RmsDb(firing)) / 20));
-}
-
 Sound RunOn(std::unique_ptr<IEffectInstance> effect, const host::EffectEntry& entry,
             const Sound& input, std::vector<std::string> settings) {
     host::Clip source = ToClip(input), output;

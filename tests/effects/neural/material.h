@@ -16,8 +16,6 @@ Signal AtRatio(SignalView signal, SignalView noise, double ratioDb);
 Signal Wind(std::size_t frames);
 /// The same rumble at one level.
 Signal SteadyWind(std::size_t frames);
-/// The steady rumble with the held harmonics of a 30 Hz firing rate on it, as an engine gives.
-Signal EngineRumble(std::size_t frames);
 
 /// Runs a catalogue recipe on an effect that the test has made itself.
 Sound RunOn(std::unique_ptr<IEffectInstance> effect, const host::EffectEntry& entry,

@@ -100,7 +100,7 @@ TEST(DeWind, RemovesRumbleAndTouchesNothingAboveTheCutoff) {
     const Signal& speech = CleanSpeech();
     const Signal windy = AtRatio(speech, Wind(speech.size()), 0);
     const Signal out = Apply("de-wind", Mono(windy))[0];
-    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, windy), 8.5);
+    EXPECT_GE(SiSdrDb(speech, out) - SiSdrDb(speech, windy), 9);
     EXPECT_GE(SiSdrDb(speech, Apply("de-wind", Mono(speech))[0]), 19.5);
 
     const Signal lowOnly = Apply("de-wind", Mono(windy), {"cutoff=200"})[0];

@@ -37,7 +37,6 @@ struct Figures {
     double bassLevelDb;
     double speechGainDb;
     double steadySpeechGainDb;
-    double engineSpeechGainDb;
     double cleanSpeechDb;
     double worstSongDb = kAny;
     double worstSongLevelDb = 0;
@@ -49,14 +48,12 @@ Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& 
     figures.bassLevelDb = LevelChangeDb(bass, run(Stereo(bass, bass))[0]);
 
     const Signal speech = RecordedSpeech()[0];
-    const auto gainDb = [&](const Signal& wind, double ratioDb) {
-        const Signal windy = AtRatio(speech, wind, ratioDb);
+    const auto gainDb = [&](const Signal& wind) {
+        const Signal windy = AtRatio(speech, wind, 0);
         return SiSdrDb(speech, run(Stereo(windy, windy))[0]) - SiSdrDb(speech, windy);
     };
-    figures.speechGainDb = gainDb(Wind(speech.size()), 0);
-    figures.steadySpeechGainDb = gainDb(SteadyWind(speech.size()), 0);
-    // A held note under speech is the engine's, not music: the speech pauses and the note goes on.
-    figures.engineSpeechGainDb = gainDb(EngineRumble(speech.size()), 5);
+    figures.speechGainDb = gainDb(Wind(speech.size()));
+    figures.steadySpeechGainDb = gainDb(SteadyWind(speech.size()));
     figures.cleanSpeechDb = SiSdrDb(speech, run(Stereo(speech, speech))[0]);
 
     for (const char* name : kSongs) {
@@ -73,13 +70,13 @@ Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& 
     return figures;
 }
 
-/// The least that a model must reach.
+/// The least that a model must reach, and how far a clean song's level may move.
 struct Wanted {
     double speechGainDb;
     double steadySpeechGainDb;
-    double engineSpeechGainDb;
     double cleanSpeechDb;
     double worstSongDb;
+    double songLevelDb;
 };
 
 void ExpectFigures(const Figures& figures, const Wanted& wanted) {
@@ -89,15 +86,14 @@ void ExpectFigures(const Figures& figures, const Wanted& wanted) {
         double least;
         double most;
     } claims[] = {
-        {"level of a held bass note, dB", figures.bassLevelDb, -1, 1},
+        {"level of a held bass note, dB", figures.bassLevelDb, -0.1, 0.1},
         {"SI-SDR gain on speech in gusts, dB", figures.speechGainDb, wanted.speechGainDb, kAny},
         {"SI-SDR gain on speech in steady rumble, dB", figures.steadySpeechGainDb,
          wanted.steadySpeechGainDb, kAny},
-        {"SI-SDR gain on speech over an engine's rumble, dB", figures.engineSpeechGainDb,
-         wanted.engineSpeechGainDb, kAny},
         {"SI-SDR of clean speech, dB", figures.cleanSpeechDb, wanted.cleanSpeechDb, kAny},
         {"SI-SDR of the worst clean song, dB", figures.worstSongDb, wanted.worstSongDb, kAny},
-        {"level of the worst clean song, dB", figures.worstSongLevelDb, -1, 1},
+        {"level of the worst clean song, dB", figures.worstSongLevelDb, -wanted.songLevelDb,
+         wanted.songLevelDb},
     };
     for (const auto& [what, figure, least, most] : claims) {
         EXPECT_GE(figure, least) << what;
@@ -105,26 +101,26 @@ void ExpectFigures(const Figures& figures, const Wanted& wanted) {
     }
 }
 
-TEST(WindModel, KeepsMusicAndTakesGustsAndEnginesFromSpeech) {
+TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
     // The effect treats the mean of a stereo pair, and gives it out on both channels.
     const Figures figures =
         Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
-    ExpectFigures(figures, {.speechGainDb = 8.5,
-                            .steadySpeechGainDb = 8,
-                            .engineSpeechGainDb = 6,
-                            .cleanSpeechDb = 26.5,
-                            .worstSongDb = 10});
+    ExpectFigures(figures, {.speechGainDb = 11,
+                            .steadySpeechGainDb = 9.9,
+                            .cleanSpeechDb = 45,
+                            .worstSongDb = 18.5,
+                            .songLevelDb = 0.2});
 }
 
-TEST(CompressedWindModel, KeepsMusicAndTakesGustsAndEnginesFromSpeech) {
+TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
     const Figures figures = Measure(
         [](const Sound& input) { return RunOlderDeWind(host::DefaultLibraryFile(), input); },
         SameChannel);
-    ExpectFigures(figures, {.speechGainDb = 8.5,
-                            .steadySpeechGainDb = 7.5,
-                            .engineSpeechGainDb = 6,
-                            .cleanSpeechDb = 26.5,
-                            .worstSongDb = 10});
+    ExpectFigures(figures, {.speechGainDb = 9.9,
+                            .steadySpeechGainDb = 8.9,
+                            .cleanSpeechDb = 42.5,
+                            .worstSongDb = 14.5,
+                            .songLevelDb = 0.3});
 }
 
 }  // namespace
