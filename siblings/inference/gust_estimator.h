@@ -60,8 +60,8 @@ private:
     /// falling to 0 as it advances more steadily.
     void FindNoiseShares(std::span<const float> powers, std::span<const float> real,
                          std::span<const float> imaginary) {
-        PhaseCoherence<kFrames, kBins>(powers, real, imaginary, kCoherenceFrameReach,
-                                       kCoherenceBinReach, m_noiseShares);
+        PhaseCoherence<kFrames, kBins, kCoherenceBinReach>(powers, real, imaginary,
+                                                           kCoherenceFrameReach, m_noiseShares);
         for (float& share : m_noiseShares) {
             share = std::clamp((kToneCoherence - share) / (kToneCoherence - kNoiseCoherence), 0.0f,
                                1.0f);
