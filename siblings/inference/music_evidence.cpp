@@ -12,6 +12,7 @@ MusicEvidence::MusicEvidence(std::size_t bins)
       m_steadinessSum(bins),
       m_quietCount(bins),
       m_steadiness(bins),
+      m_tonal(bins),
       m_music(bins) {}
 
 void MusicEvidence::Update(std::span<const float> powers, std::span<const float> steadiness,
@@ -26,8 +27,18 @@ void MusicEvidence::Update(std::span<const float> powers, std::span<const float>
     for (std::size_t k = 0; k < m_bins; ++k) {
         const float tonal = (m_steadiness[k] - kNoiseSteadiness) / kSteadinessSpan;
         const float together = (correlation[k] - kNoiseCorrelation) / kCorrelationSpan;
+        m_tonal[k] = std::clamp(tonal, 0.0f, 1.0f);
         m_music[k] = std::clamp(std::max(tonal, together), 0.0f, 1.0f);
     }
+}
+
+float MusicEvidence::TonalShare(std::span<const float> noise) const {
+    double tonal = 0.0, all = 0.0;
+    for (std::size_t k = 0; k < m_bins; ++k) {
+        tonal += static_cast<double>(noise[k]) * m_tonal[k];
+        all += noise[k];
+    }
+    return all > 0.0 ? static_cast<float>(tonal / all) : 0.0f;
 }
 
 void MusicEvidence::EstimateSteadiness(std::span<const float> powers,

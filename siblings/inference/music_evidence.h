@@ -20,6 +20,9 @@ public:
     void Update(std::span<const float> powers, std::span<const float> steadiness,
                 std::span<const float> quiet);
     std::span<const float> Music() const { return m_music; }
+    /// The share of `noise` that lies in bins whose phase turns steadily at their quiet moments,
+    /// as in held notes.
+    float TonalShare(std::span<const float> noise) const;
 
 private:
     void EstimateSteadiness(std::span<const float> powers, std::span<const float> steadiness,
@@ -30,6 +33,7 @@ private:
     std::vector<float> m_steadinessSum;
     std::vector<float> m_quietCount;
     std::vector<float> m_steadiness;
+    std::vector<float> m_tonal;
     std::vector<float> m_music;
 };
 

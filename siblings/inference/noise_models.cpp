@@ -1,5 +1,7 @@
 #include "siblings/inference/noise_models.h"
 
+#include <algorithm>
+
 #include "siblings/inference/deep_bass.h"
 #include "siblings/inference/quiet_noise.h"
 #include "siblings/inference/statistics.h"
@@ -7,7 +9,11 @@
 namespace sonavex::models {
 
 SteadyNoiseModel::SteadyNoiseModel()
-    : WienerModel(kBins), m_quantiles(kBins), m_quiet(kBins), m_quietNoise(kBins) {
+    : WienerModel(kBins),
+      m_quantiles(kBins),
+      m_quiet(kBins),
+      m_quietNoise(kBins),
+      m_frameNoise(kBins) {
     static_assert(kAdvance + kFrames <= kMaxQuantileRows);
 }
 
@@ -32,6 +38,47 @@ void SteadyNoiseModel::EstimateNoise(std::span<const float> powers) {
     m_music.Update(m_live.Powers(), m_live.Steadiness(), m_quiet);
     m_lowered.Update(m_quietNoise, m_music.Music());
     LowerUnderBass(m_music.Music(), m_lowered.Noise());
+    m_pauses.Update(m_live.Powers(), powers, kBins, m_quietNoise);
+    m_speech = SpeechLikelihood(m_pauses.Share(), m_pauses.ProgrammeOverNoiseDb(),
+                                m_music.TonalShare(m_quietNoise));
+    if (m_speech > 0.0f) m_pauseNoise.Update(powers, m_pauses, m_quietNoise);
+}
+
+float SteadyNoiseModel::SpeechLikelihood(float pauseShare, float programmeOverNoiseDb,
+                                         float tonalShare) {
+    // On the tuning half, songs read at most 0.50 and speech in noise at 5 and 10 dB at least
+    // 0.55; clean speech 0.57 and more.
+    constexpr float kMusicShare = 0.50f, kSpeechShare = 0.56f;
+    // Noise this far below the programme is hardly heard, and the estimate that keeps music and
+    // clean voices serves. Speech in noise at 5 and 10 dB reads up to 33 dB on the tuning half,
+    // clean speech 46 dB and more.
+    constexpr float kAudibleDb = 35.0f, kInaudibleDb = 45.0f;
+    const float pausing =
+        std::clamp((pauseShare - kMusicShare) / (kSpeechShare - kMusicShare), 0.0f, 1.0f);
+    const float audible =
+        std::clamp((kInaudibleDb - programmeOverNoiseDb) / (kInaudibleDb - kAudibleDb), 0.0f, 1.0f);
+    // Quiet moments held almost wholly by steady tones are notes, or a synthetic voice, whatever
+    // the pauses say: songs read 0.9 to 1, a synthetic voice 0.97 to 1, speech in recorded noise
+    // 0 to 0.95 but for one tonal machine.
+    constexpr float kMostlyHeld = 0.95f, kAllHeld = 0.99f;
+    const float held =
+        std::clamp((tonalShare - kMostlyHeld) / (kAllHeld - kMostlyHeld), 0.0f, 1.0f);
+    return pausing * audible * (1.0f - held);
+}
+
+std::span<const float> SteadyNoiseModel::NoisePower(std::size_t frame) {
+    const std::span<const float> lowered = m_lowered.Noise();
+    if (m_speech == 0.0f) return lowered;
+    // Speech in noise: the quiet-moment noise, or where the noise moves that of the pauses, and
+    // never less.
+    const std::span<const float> paused = m_pauseNoise.Noise(frame);
+    const float movement = m_pauseNoise.Movement();
+    for (std::size_t k = 0; k < kBins; ++k) {
+        const float quiet = m_quietNoise[k];
+        const float speechNoise = quiet + movement * (std::max(quiet, paused[k]) - quiet);
+        m_frameNoise[k] = lowered[k] + m_speech * (speechNoise - lowered[k]);
+    }
+    return m_frameNoise;
 }
 
 }  // namespace sonavex::models

@@ -7,7 +7,9 @@
 #include "siblings/inference/live_rows.h"
 #include "siblings/inference/music_evidence.h"
 #include "siblings/inference/noise_under_music.h"
+#include "siblings/inference/pause_noise.h"
 #include "siblings/inference/phase_steadiness.h"
+#include "siblings/inference/speech_pauses.h"
 #include "siblings/inference/steady_offset.h"
 #include "siblings/inference/wiener_model.h"
 
@@ -20,6 +22,9 @@ namespace sonavex::models {
 /// toward the bass. Toward the bass it may also rise no faster than it falls across the upper
 /// band, and the bins below the bass notes follow the bins above them where those hold music. A
 /// constant offset is kept, as it is no noise.
+/// Where the frames held pause as speech does, the noise is that of the pauses instead, frame by
+/// frame, so that noise whose level and colour move is followed; music seldom pauses so, and
+/// quiet moments that steady tones hold almost wholly are taken for music.
 /// Digital silence cannot be told from padding and is left out, so a clean voice that pauses in
 /// digital silence makes its quietest frames the noise, and loses a little of itself.
 class SteadyNoiseModel final : public WienerModel {
@@ -34,7 +39,11 @@ private:
     void Observe(std::span<const float> re, std::span<const float> im,
                  std::span<const float> powers) override;
     void EstimateNoise(std::span<const float> powers) override;
-    std::span<const float> NoisePower(std::size_t) override { return m_lowered.Noise(); }
+    std::span<const float> NoisePower(std::size_t frame) override;
+    /// How surely the frames held are speech in noise that is heard, from the share of pauses
+    /// among them, how far the noise lies below the programme, and the share of the noise that
+    /// steady tones hold.
+    static float SpeechLikelihood(float pauseShare, float programmeOverNoiseDb, float tonalShare);
 
     PhaseSteadiness m_phase{kFrames, kBins};
     SteadyOffset<kFrames> m_offset;
@@ -44,6 +53,10 @@ private:
     std::vector<float> m_quietNoise;
     MusicEvidence m_music{kBins};
     NoiseUnderMusic m_lowered{kBins};
+    SpeechPauses m_pauses;
+    PauseNoise m_pauseNoise{kBins};
+    float m_speech = 0.0f;
+    std::vector<float> m_frameNoise;
 };
 
 }  // namespace sonavex::models
