@@ -39,38 +39,9 @@ void SteadyNoiseModel::EstimateNoise(std::span<const float> powers) {
     m_lowered.Update(m_quietNoise, m_music.Music());
     LowerUnderBass(m_music.Music(), m_lowered.Noise());
     m_pauses.Update(m_live.Powers(), powers, kBins, m_quietNoise);
-    m_speech = SpeechLikelihood(m_pauses.Share(), m_pauses.ProgrammeOverNoiseDb(),
-                                m_music.TonalShare(m_quietNoise));
+    m_speech = m_speechLikelihood.Of(m_pauses.Share(), m_pauses.ProgrammeOverNoiseDb(),
+                                     m_music.TonalShare(m_quietNoise));
     if (m_speech > 0.0f) m_pauseNoise.Update(powers, m_pauses, m_quietNoise);
-}
-
-float SteadyNoiseModel::SpeechLikelihood(float pauseShare, float programmeOverNoiseDb,
-                                         float tonalShare) {
-    // The readings quoted are those of the corpus's tuning half, where these were chosen.
-    // Songs mostly read a pause share of at most 0.50, speech in noise at 5 and 10 dB 0.55 and
-    // more; a few songs pause as much, and the rules below keep those.
-    constexpr float kMusicShare = 0.50f, kSpeechShare = 0.56f;
-    const float pausing =
-        std::clamp((pauseShare - kMusicShare) / (kSpeechShare - kMusicShare), 0.0f, 1.0f);
-    // Noise this far below the programme is hardly heard, and the estimate that keeps music and
-    // clean voices serves: speech in noise at 5 and 10 dB reads up to 24 dB, clean speech 27 dB
-    // and more.
-    constexpr float kAudibleDb = 22.0f, kInaudibleDb = 27.0f;
-    const float audible =
-        std::clamp((kInaudibleDb - programmeOverNoiseDb) / (kInaudibleDb - kAudibleDb), 0.0f, 1.0f);
-    // Speech falls to its noise in its pauses, so its mean stands well above the quiet moments;
-    // dense music whose quiet moments lie within 5 dB of its mean is no speech. Speech at 5 dB
-    // over its noise reads 7 dB and more, but over a waterfall and an engine.
-    constexpr float kDenseDb = 5.0f, kSparseDb = 7.0f;
-    const float sparse =
-        std::clamp((programmeOverNoiseDb - kDenseDb) / (kSparseDb - kDenseDb), 0.0f, 1.0f);
-    // Quiet moments held mostly by steady tones are notes, or a synthetic voice, whatever the
-    // pauses say: songs that pause read 0.83 and more, synthetic voices 0.9 and more; speech in
-    // recorded noise reads less, but in an engine's and at the start of a few noises.
-    constexpr float kMostlyHeld = 0.75f, kAllHeld = 0.85f;
-    const float held =
-        std::clamp((tonalShare - kMostlyHeld) / (kAllHeld - kMostlyHeld), 0.0f, 1.0f);
-    return pausing * audible * sparse * (1.0f - held);
 }
 
 std::span<const float> SteadyNoiseModel::NoisePower(std::size_t frame) {

@@ -9,6 +9,7 @@
 #include "siblings/inference/noise_under_music.h"
 #include "siblings/inference/pause_noise.h"
 #include "siblings/inference/phase_steadiness.h"
+#include "siblings/inference/speech_likelihood.h"
 #include "siblings/inference/speech_pauses.h"
 #include "siblings/inference/steady_offset.h"
 #include "siblings/inference/wiener_model.h"
@@ -40,10 +41,6 @@ private:
                  std::span<const float> powers) override;
     void EstimateNoise(std::span<const float> powers) override;
     std::span<const float> NoisePower(std::size_t frame) override;
-    /// How surely the frames held are speech in noise that is heard, from the share of pauses
-    /// among them, how far the noise lies below the programme, and the share of the noise that
-    /// steady tones hold.
-    static float SpeechLikelihood(float pauseShare, float programmeOverNoiseDb, float tonalShare);
 
     PhaseSteadiness m_phase{kFrames, kBins};
     SteadyOffset<kFrames> m_offset;
@@ -54,6 +51,7 @@ private:
     MusicEvidence m_music{kBins};
     NoiseUnderMusic m_lowered{kBins};
     SpeechPauses m_pauses;
+    SpeechLikelihood m_speechLikelihood;
     PauseNoise m_pauseNoise{kBins};
     float m_speech = 0.0f;
     std::vector<float> m_frameNoise;

@@ -31,10 +31,6 @@ float PauseNoise::FindMovement(std::span<const float> block, const SpeechPauses&
     constexpr float kSteadyHighest = 6.0f;
     // Above the deepest bass, up to a quarter of the rate.
     constexpr std::size_t kFirstBin = 2, kEndBin = 320;
-    // Speech in steady noise leaves up to about 5 % of its pause powers above that (the ends of
-    // its syllables), speech in moving noise 10 % to 50 %. The ramp was chosen on the tuning half
-    // among 0.03 to 0.10, 0.05 to 0.15 and 0.08 to 0.20.
-    constexpr float kSteadyShare = 0.05f, kMovingShare = 0.15f;
     std::size_t above = 0, all = 0;
     for (std::size_t f = 0; f < kFrames; ++f) {
         if (!pauses.IsPause(f)) continue;
@@ -44,14 +40,12 @@ float PauseNoise::FindMovement(std::span<const float> block, const SpeechPauses&
         all += kEndBin - kFirstBin;
     }
     const float share = all > 0 ? static_cast<float>(above) / static_cast<float>(all) : 0.0f;
-    return std::clamp((share - kSteadyShare) / (kMovingShare - kSteadyShare), 0.0f, 1.0f);
+    return std::clamp((share - m_steadyShare) / (m_movingShare - m_steadyShare), 0.0f, 1.0f);
 }
 
 void PauseNoise::Follow(std::span<const float> block, const SpeechPauses& pauses,
                         std::span<const float> quietNoise) {
-    // Weights fall by e every 25 frames, a third of a second; 12 and 50 did no better on the
-    // tuning half.
-    const float decay = std::exp(-1.0f / 25.0f);
+    const float decay = std::exp(-1.0f / m_memoryFrames);
     constexpr float kLeastWeight = 0.5f;  // half a pause near by is enough to read the noise from
     const auto addPause = [&](std::size_t f, std::span<float> sum) {
         const std::span<const float> power = Row(block, f, m_bins);

@@ -19,10 +19,6 @@ double VoiceEnergy(std::span<const float> frame) {
 void SpeechPauses::Update(std::span<const float> rows, std::span<const float> block,
                           std::size_t bins, std::span<const float> quietNoise) {
     constexpr double kPauseOverMean = 0.5;
-    // A pause holds noise, which may swell well above its quiet moments; a syllable that fades
-    // out under the mean does not count as long as it stands this far above the noise. Chosen on
-    // the tuning half among 3, 5, 6, 8 and 12.
-    constexpr double kPauseOverQuietNoise = 12.0;
     constexpr float kNoNoiseDb = 100.0f;
     const std::size_t count = rows.size() / bins;
     m_pauses.fill(false);
@@ -44,7 +40,7 @@ void SpeechPauses::Update(std::span<const float> rows, std::span<const float> bl
 
     const double noise = VoiceEnergy(quietNoise);
     if (noise > 0.0) m_programmeOverNoiseDb = static_cast<float>(10.0 * std::log10(mean / noise));
-    const double pauseLimit = std::min(limit, kPauseOverQuietNoise * noise);
+    const double pauseLimit = std::min(limit, m_pauseOverQuietNoise * noise);
     for (std::size_t f = 0; f < kFrames; ++f) {
         const std::span<const float> frame = Row(block, f, bins);
         m_pauses[f] = WasKept(frame) && VoiceEnergy(frame) < pauseLimit;

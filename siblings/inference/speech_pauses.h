@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 
+#include "siblings/inference/tuned_constants.h"
 #include "sonavex/companions/inference.h"
 
 namespace sonavex::models {
@@ -28,6 +29,10 @@ public:
     float ProgrammeOverNoiseDb() const { return m_programmeOverNoiseDb; }
 
 private:
+    // A pause holds noise, which may swell well above its quiet moments; a syllable that fades
+    // out under the mean does not count as long as it stands this far above the noise. Chosen
+    // among 3, 5, 6, 8 and 12 on speech in coloured and recorded noise.
+    double m_pauseOverQuietNoise = TunedConstant("pause-over-quiet-noise", 12.0f);
     std::array<bool, kFrames> m_pauses{};
     float m_share = 0.0f;
     float m_programmeOverNoiseDb = 0.0f;
