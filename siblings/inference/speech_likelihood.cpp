@@ -19,9 +19,10 @@ float SpeechLikelihood::Of(float pauseShare, float programmeOverNoiseDb, float t
     // over its noise reads 7 dB and more, but over a waterfall and an engine.
     const float sparse =
         std::clamp((programmeOverNoiseDb - m_denseDb) / (m_sparseDb - m_denseDb), 0.0f, 1.0f);
-    // Quiet moments held mostly by steady tones are notes, or a synthetic voice, whatever the
-    // pauses say: songs that pause read 0.83 and more, synthetic voices 0.9 and more; speech in
-    // recorded noise reads less, but in an engine's and at the start of a few noises.
+    // Quiet moments held largely by steady tones are notes, or a synthetic voice, whatever the
+    // pauses say: songs that pause as speech does read 0.5 and more, synthetic voices 0.9 and
+    // more. Speech in recorded noise mostly reads less, but in an engine's, traffic's or wind's
+    // often more, and there the speech is left to the estimate that keeps music.
     const float held =
         std::clamp((tonalShare - m_mostlyHeld) / (m_allHeld - m_mostlyHeld), 0.0f, 1.0f);
     return pausing * audible * sparse * (1.0f - held);

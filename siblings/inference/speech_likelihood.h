@@ -19,8 +19,8 @@ private:
     float m_inaudibleDb = TunedConstant("speech-inaudible-db", 27.0f);
     float m_denseDb = TunedConstant("speech-dense-db", 5.0f);
     float m_sparseDb = TunedConstant("speech-sparse-db", 7.0f);
-    float m_mostlyHeld = TunedConstant("speech-mostly-held", 0.75f);
-    float m_allHeld = TunedConstant("speech-all-held", 0.85f);
+    float m_mostlyHeld = TunedConstant("speech-mostly-held", 0.44f);
+    float m_allHeld = TunedConstant("speech-all-held", 0.55f);
 };
 
 }  // namespace sonavex::models
