@@ -13,7 +13,7 @@ namespace sonavex::bench {
 namespace {
 
 constexpr int kSuppressionDb = -15;
-constexpr double kFrameSeconds = 0.02;
+constexpr double kFrameSeconds = 0.01;
 
 struct DestroyState {
     void operator()(SpeexPreprocessState* state) const { speex_preprocess_state_destroy(state); }
