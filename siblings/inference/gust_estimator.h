@@ -8,6 +8,7 @@
 #include "platform/numeric/vector_math.h"
 #include "siblings/inference/phase_coherence.h"
 #include "siblings/inference/statistics.h"
+#include "siblings/inference/windowed_sum.h"
 
 namespace sonavex::models {
 
@@ -117,9 +118,9 @@ private:
 
     static double SumAround(const std::array<double, kFrames>& values, std::size_t f,
                             std::size_t reach) {
+        const Window window = Around(f, reach, reach, 0, kFrames);
         double sum = 0.0;
-        for (std::size_t j = f - std::min(f, reach); j < std::min(f + reach + 1, kFrames); ++j)
-            sum += values[j];
+        for (std::size_t j = window.first; j < window.end; ++j) sum += values[j];
         return sum;
     }
 

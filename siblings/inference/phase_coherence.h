@@ -7,6 +7,7 @@
 #include <span>
 
 #include "siblings/inference/statistics.h"
+#include "siblings/inference/windowed_sum.h"
 
 namespace sonavex::models {
 
@@ -69,8 +70,7 @@ void PhaseCoherence(std::span<const float> powers, std::span<const float> real,
             sizes[f + 1] = sizes[f] + size;
         }
         for (std::size_t f = 0; f < kFrames; ++f) {
-            const std::size_t first = f - std::min(f, frameReach);
-            const std::size_t last = std::min(f + frameReach + 1, kFrames);
+            const auto [first, last] = Around(f, frameReach, frameReach, 0, kFrames);
             const double size = sizes[last] - sizes[first];
             const double re = advancesRe[last] - advancesRe[first];
             const double im = advancesIm[last] - advancesIm[first];

@@ -4,11 +4,14 @@
 #include <span>
 #include <vector>
 
+#include "siblings/inference/windowed_sum.h"
+
 namespace sonavex::models {
 
 /// How steadily the phase of each bin turns from frame to frame, over about a quarter of a
 /// second: near 1 for a held note, near 0.25 for noise, at any level. Frames overlap by half, so a
-/// tone at the centre of bin k turns by k half-turns a frame; that part is taken out.
+/// tone at the centre of bin k turns by k half-turns a frame: a turn of its own sign every frame,
+/// which the length of the mean turn does not see.
 class PhaseSteadiness {
 public:
     PhaseSteadiness(std::size_t frames, std::size_t bins);
@@ -32,8 +35,8 @@ private:
     std::size_t m_bins;
     std::vector<float> m_turnRe;  // unit turn of each frame from the one before; 0 for frame 0
     std::vector<float> m_turnIm;
-    std::vector<float> m_sumRe;
-    std::vector<float> m_sumIm;
+    RunningSums m_sumRe;
+    RunningSums m_sumIm;
     std::vector<float> m_steadiness;
 };
 

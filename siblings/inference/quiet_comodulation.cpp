@@ -8,7 +8,7 @@
 namespace sonavex::models {
 
 QuietCoModulation::QuietCoModulation(std::size_t bins)
-    : m_bins(bins), m_cumulative(bins + 1), m_sums(bins), m_correlation(bins), m_smoothed(bins) {}
+    : m_bins(bins), m_band(bins), m_sums(bins), m_correlation(bins), m_smoothed(bins) {}
 
 void QuietCoModulation::Update(std::span<const float> rows, std::span<const float> quiet) {
     std::ranges::fill(m_sums, Sums{});
@@ -19,10 +19,9 @@ void QuietCoModulation::Update(std::span<const float> rows, std::span<const floa
 
 void QuietCoModulation::AddRow(std::span<const float> row, std::span<const float> quiet) {
     constexpr float kTiny = 1e-30f;  // keeps the logarithm of an empty bin finite
-    m_cumulative[0] = 0.0;
-    for (std::size_t k = 0; k < m_bins; ++k) m_cumulative[k + 1] = m_cumulative[k] + row[k];
+    m_band.Assign(row);
     const auto sum = [&](std::size_t first, std::size_t last) {
-        return m_cumulative[std::min(last, m_bins - 1) + 1] - m_cumulative[first];
+        return m_band.Between(first, last);
     };
     for (std::size_t k = 0; k < m_bins; ++k) {
         if (row[k] > quiet[k]) continue;
@@ -51,17 +50,12 @@ void QuietCoModulation::Correlate() {
 }
 
 void QuietCoModulation::Smooth() {
-    std::ranges::fill(m_smoothed, 0.0f);
     for (std::size_t k = 0; k < m_bins; ++k) {
         // The bass below any voice, the low voice and the rest are each smoothed apart.
         const std::size_t reach = std::max<std::size_t>(2, k / 8);
         const std::size_t low = k < kBassBins ? 0 : k < kLowestBin ? kBassBins : kLowestBin;
         const std::size_t high = k < kBassBins ? kBassBins : k < kLowestBin ? kLowestBin : m_bins;
-        const std::size_t first = std::max(low, k - std::min(k, reach));
-        const std::size_t last = std::min(high - 1, k + reach);
-        float sum = 0.0f;
-        for (std::size_t j = first; j <= last; ++j) sum += m_correlation[j];
-        m_smoothed[k] = sum / static_cast<float>(last - first + 1);
+        m_smoothed[k] = MeanOver(m_correlation, Around(k, reach, reach, low, high));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "siblings/inference/windowed_sum.h"
+
 namespace sonavex::models {
 
 /// How far each bin falls quiet together with the band around it, from an octave below to an
@@ -28,7 +30,7 @@ private:
     void Smooth();
 
     std::size_t m_bins;
-    std::vector<double> m_cumulative;  // of one row, from bin 0
+    RunningSums m_band;  // of one row
     struct Sums {
         double count, x, y, xx, yy, xy;
     };

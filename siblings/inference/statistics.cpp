@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <numeric>
 
+#include "dsp/selection.h"
 #include "platform/numeric/vector_math.h"
+#include "siblings/inference/windowed_sum.h"
 
 namespace sonavex::models {
 
@@ -36,8 +37,8 @@ void ForEachColumn(std::span<const float> table, std::size_t columns, Take take)
 }
 
 /// Where the quantile stands in a column of `rows` values.
-std::ptrdiff_t QuantileRank(float quantile, std::size_t rows) {
-    return static_cast<std::ptrdiff_t>(quantile * static_cast<float>(rows));
+std::size_t QuantileRank(float quantile, std::size_t rows) {
+    return static_cast<std::size_t>(quantile * static_cast<float>(rows));
 }
 
 }  // namespace
@@ -48,11 +49,9 @@ void ColumnQuantiles(std::span<const float> table, float quantile, std::span<flo
         std::ranges::fill(out, 0.0f);
         return;
     }
-    const std::ptrdiff_t rank = QuantileRank(quantile, rows);
+    const std::size_t rank = QuantileRank(quantile, rows);
     ForEachColumn(table, out.size(), [&](std::size_t k, std::span<float> column) {
-        const auto nth = column.begin() + rank;
-        std::nth_element(column.begin(), nth, column.end());
-        out[k] = *nth;
+        out[k] = SelectRank(column, rank);
     });
 }
 
@@ -64,26 +63,19 @@ void ColumnQuantiles(std::span<const float> table, float lower, std::span<float>
         std::ranges::fill(upperOut, 0.0f);
         return;
     }
-    const std::ptrdiff_t lowerRank = QuantileRank(lower, rows);
-    const std::ptrdiff_t upperRank = QuantileRank(upper, rows);
+    const std::size_t lowerRank = QuantileRank(lower, rows);
+    const std::size_t upperRank = QuantileRank(upper, rows);
     ForEachColumn(table, upperOut.size(), [&](std::size_t k, std::span<float> column) {
-        const auto lowerNth = column.begin() + lowerRank, upperNth = column.begin() + upperRank;
+        upperOut[k] = SelectRank(column, upperRank);
         // What lies before the upper element is the smallest part, which holds the lower one.
-        std::nth_element(column.begin(), upperNth, column.end());
-        std::nth_element(column.begin(), lowerNth, upperNth);
-        upperOut[k] = *upperNth;
-        lowerOut[k] = *lowerNth;
+        lowerOut[k] =
+            lowerRank < upperRank ? SelectRank(column.first(upperRank), lowerRank) : upperOut[k];
     });
 }
 
 void MovingMean(std::span<const float> in, std::size_t reach, std::span<float> out) {
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::size_t first = i - std::min(i, reach);
-        const std::span<const float> around =
-            in.subspan(first, std::min(i + reach + 1, in.size()) - first);
-        out[i] =
-            std::accumulate(around.begin(), around.end(), 0.0f) / static_cast<float>(around.size());
-    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = MeanOver(in, Around(i, reach, reach, 0, in.size()));
 }
 
 }  // namespace sonavex::models

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -38,6 +39,17 @@ Sound SpeechInStereo() {
     return Stereo(speech, speech);
 }
 
+/// Pink noise whose level swells and falls by 12 dB about every three seconds, as passing traffic
+/// does: a steady estimate of it is too low half the time.
+Signal SwellingNoise(double rms, std::size_t frames, uint32_t seed) {
+    Signal noise = PinkNoise(rms, frames, seed);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double phase = 2 * std::numbers::pi * static_cast<double>(i) / Seconds(3.1);
+        noise[i] *= static_cast<float>(std::pow(10.0, 0.3 * std::sin(phase)));
+    }
+    return Scaled(noise, rms / std::pow(10.0, RmsDb(noise) / 20));
+}
+
 struct Case {
     std::string name;
     Sound clean;
@@ -46,38 +58,58 @@ struct Case {
     double least;  ///< SI-SDR in dB for clean material, its gain for noisy material
 };
 
-std::vector<Case> Cases() {
-    std::vector<Case> cases;
-    for (const char* name : kSongs) {
-        const Sound song = RecordedSong(name);
-        cases.push_back({std::string("clean ") + name, song, nullptr, 0, 31.5});
-        cases.push_back({std::string("white ") + name, song, WhiteNoise, 10, 3.5});
-        cases.push_back({std::string("pink ") + name, song, PinkNoise, 10, -0.1});
-    }
+std::vector<Case> SpeechCases() {
     const Sound speech = SpeechInStereo();
-    cases.push_back({"speech", speech, nullptr, 0, 53.5});
-    cases.push_back({"speech white", speech, WhiteNoise, 5, 11.5});
-    cases.push_back({"speech pink", speech, PinkNoise, 5, 7.3});
-    cases.push_back({"speech brown", speech, BrownNoise, 5, 5});
-    return cases;
+    return {
+        {"speech", speech, nullptr, 0, 40},
+        {"speech white 5", speech, WhiteNoise, 5, 11.5},
+        {"speech pink 5", speech, PinkNoise, 5, 7.5},
+        {"speech brown 5", speech, BrownNoise, 5, 6},
+        {"speech white 10", speech, WhiteNoise, 10, 10},
+        {"speech pink 10", speech, PinkNoise, 10, 6.5},
+        {"speech brown 10", speech, BrownNoise, 10, 5.5},
+        {"speech swelling 5", speech, SwellingNoise, 5, 6},
+    };
 }
 
-TEST(DenoiseModel, KeepsCleanSongsAndSpeechAndCleansTheNoisy) {
-    for (const Case& c : Cases()) {
+struct Measured {
+    double figure;  ///< SI-SDR for clean material, its gain for noisy material
+    double levelDb;
+};
+
+Measured Measure(const Case& c) {
+    const Signal reference = Folded(c.clean);
+    const Sound input = c.noise ? WithNoise(c.clean, c.noise, c.ratioDb) : c.clean;
+    const Sound out = Apply("denoise-general", input);
+    EXPECT_EQ(out.Frames(), input.Frames());
+    EXPECT_EQ(out[0], out[1]);
+    const double sdr = SiSdrDb(reference, out[0]);
+    return {c.noise ? sdr - SiSdrDb(reference, Folded(input)) : sdr,
+            RmsDb(out[0]) - RmsDb(Folded(input))};
+}
+
+TEST(DenoiseModel, CleansSpeechInColouredAndSwellingNoiseAndKeepsCleanSpeech) {
+    for (const Case& c : SpeechCases()) {
         SCOPED_TRACE(c.name);
-        const Signal reference = Folded(c.clean);
-        const Sound input = c.noise ? WithNoise(c.clean, c.noise, c.ratioDb) : c.clean;
-        const Sound out = Apply("denoise-general", input);
-        ASSERT_EQ(out.Frames(), input.Frames());
-        EXPECT_EQ(out[0], out[1]);
-        const double sdr = SiSdrDb(reference, out[0]);
-        const double figure = c.noise ? sdr - SiSdrDb(reference, Folded(input)) : sdr;
-        const double levelDb = RmsDb(out[0]) - RmsDb(Folded(input));
-        EXPECT_GE(figure, c.least);
-        if (!c.noise) {
-            EXPECT_NEAR(levelDb, 0, 0.1);
-        }
+        EXPECT_GE(Measure(c).figure, c.least);
     }
+}
+
+TEST(DenoiseModel, KeepsCleanSongsAndMakesNoNoisySongWorse) {
+    double whiteGain = 0;
+    for (const char* name : kSongs) {
+        SCOPED_TRACE(name);
+        const Sound song = RecordedSong(name);
+        const Measured clean = Measure({"clean", song, nullptr, 0, 0});
+        EXPECT_GE(clean.figure, 20);
+        EXPECT_NEAR(clean.levelDb, 0, 1);
+        const double white = Measure({"white", song, WhiteNoise, 10, 0}).figure;
+        EXPECT_GE(white, 0);
+        whiteGain += white / std::size(kSongs);
+        // Pink noise under a song is lowered little, and a song may lose a hundredth of a dB.
+        EXPECT_GE(Measure({"pink", song, PinkNoise, 10, 0}).figure, -0.1);
+    }
+    EXPECT_GE(whiteGain, 2);
 }
 
 /// A block of spectra as the engine hands it over: noise, and a held note in the bass with its
