@@ -102,6 +102,24 @@ TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
     }
 }
 
+TEST(PitchShift, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
+    const struct {
+        VoicedEnd voice;
+        int32_t step;
+    } cases[] = {{SpeechEndingVoiced(), 3},
+                 {SpeechEndingVoiced(), 6},
+                 {SpeechEndingVoiced(), -6},
+                 {ShortBuzzAtLowRate(), 6},
+                 {ShortBuzzAtLowRate(), -2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << test.step << " at " << test.voice.alone.rate);
+        const Ends ends("pitch-shift", test.voice, {"step=" + std::to_string(test.step)});
+        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 1);
+    }
+}
+
 TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
     const VoicedEnd voice = SpeechEndingVoiced();
     for (const double speed : {0.5, 0.8, 1.5}) {
