@@ -15,6 +15,8 @@ constexpr std::size_t kLongestDelayFrames = 64;
 /// Enough of the stream's end, mirrored, to push out all that the resampler and the time-scale
 /// stage hold at any step.
 constexpr std::size_t kMirroredMs = 100;
+/// Pieces in which it is given, so that little more than what is held is worked out.
+constexpr std::size_t kMirroredChunkMs = 5;
 
 struct Fraction {
     uint32_t numerator;
@@ -138,7 +140,8 @@ ByteSpan CPitchShifter::Finish() {
     m_finished.clear();
     if (!IsShifting()) return {};
     const std::size_t frameBytes = m_format.nBlockAlign;
-    const std::size_t chunkBytes = m_blockBytes - m_blockBytes % frameBytes;
+    const std::size_t chunkBytes =
+        std::max<std::size_t>(m_format.nSamplesPerSec * kMirroredChunkMs / 1000, 1) * frameBytes;
     const uint8_t silence = SilenceByte(SampleTypeOf(m_format));
     // Far more than the stages can hold, in case a splice keeps choosing what it has seen.
     const std::size_t mostBytes = 8 * m_owedBytes + 4 * chunkBytes;

@@ -28,8 +28,8 @@ public:
     /// Starts a new stream with the step in force. A format that is not accepted is ignored, and
     /// until there is one, Process copies.
     void Initialize(const AudioFormat& format);
-    /// E_FAIL beyond kMaxStep. The step in force changes nothing; a new one keeps the audio held
-    /// and restarts only the resampler, whose few frames of history start again from silence.
+    /// E_FAIL beyond kMaxStep. The step in force changes nothing; a new one keeps the audio held,
+    /// and the resampler first finishes the old step.
     HRESULT SetParam(int32_t step);
     int32_t GetParam() const { return m_step; }
     /// Drops the audio held, apart from the resampler's few samples of history.
