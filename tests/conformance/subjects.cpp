@@ -57,7 +57,7 @@ const Subject kSubjects[] = {
     {.name = "spectral-recovery", .needs = {"KvSonavexEx.dll"}},
 
     // Time and pitch
-    {"pitch-shift", {"step=3"}, 1.0, 0.05, kFollowsBlocks},
+    {"pitch-shift", {"step=3"}, 1.0, 0.0, kFollowsBlocks},
     {"pitch-shift-v2", {"pitch=2.5"}},
     {"time-stretch-v2", {"speed=2"}, 0.5, 0.0001},
     {"tailor", {"tempo=2", "pitch=3"}, 0.5, 0.0001},

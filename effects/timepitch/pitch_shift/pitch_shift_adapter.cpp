@@ -1,5 +1,6 @@
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 
+#include "dsp/sample_queue.h"
 #include "effects/timepitch/pitch_shift/pitch_shifter.h"
 #include "sonavex/params/pitch_shift.h"
 
@@ -12,9 +13,12 @@ constexpr ParamSpec kParams[] = {
     {0, ValueType::kInt32, Display::kRange, Unit::kSemitones, 6, -6, 1, 0},
 };
 
-/// The output room of one block, the most that it holds of each channel.
-constexpr double kHeldSeconds = 0.046;
+/// The output room of one block, the most that it holds of each channel, the stream's end that it
+/// keeps to mirror and what that pushes out.
+constexpr double kHeldSeconds = 0.25;
 
+/// An empty block ends the stream and gives back what the shifter holds, as far as the room goes;
+/// further empty blocks give the rest. The next block begins a new stream.
 class PitchShiftAdapter final : public EffectEngine {
 public:
     PitchShiftAdapter() : EffectEngine(kParams, Samples::kNative) {}
@@ -25,6 +29,8 @@ public:
     }
 
     HRESULT SetInputType(const AudioFormat& format) override {
+        m_format = format;
+        m_finished.Clear();
         m_shifter.Initialize(format);
         return S_OK;
     }
@@ -44,18 +50,31 @@ public:
     }
 
     BlockResult Process(ByteSpan in, WritableByteSpan out) override {
-        if (out.size() < m_shifter.NextOutputSize(in.size()))
+        const std::size_t frameBytes = m_format.nBlockAlign;
+        if (in.size() < frameBytes) {
+            if (m_finished.Empty()) m_finished.Push(m_shifter.Finish());
+            return BlockResult::Produced(
+                m_finished.Pop(out.first(out.size() - out.size() % frameBytes)));
+        }
+        // What an unfinished drain left comes first.
+        const std::size_t waitingBytes = m_finished.Size();
+        if (out.size() < waitingBytes + m_shifter.NextOutputSize(in.size()))
             return BlockResult::Failure(E_INVALIDARG);
-        return BlockResult::Produced(m_shifter.Process(in, out));
+        const std::size_t written = m_shifter.Process(in, out.subspan(waitingBytes));
+        m_finished.Pop(out.first(waitingBytes));
+        return BlockResult::Produced(waitingBytes + written);
     }
 
     HRESULT Reset() override {
         m_shifter.Reset();
+        m_finished.Clear();
         return S_OK;
     }
 
 private:
+    AudioFormat m_format{};
     CPitchShifter m_shifter;
+    BasicSampleQueue<uint8_t> m_finished;
 };
 
 }  // namespace

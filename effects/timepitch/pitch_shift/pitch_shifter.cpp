@@ -10,6 +10,13 @@ namespace sonavex {
 namespace {
 
 constexpr std::size_t kBlockMs = 32;
+/// More than the filters' delay at any step, in frames of the resampled stream.
+constexpr std::size_t kLongestDelayFrames = 64;
+/// Enough of the stream's end, mirrored, to push out all that the resampler and the time-scale
+/// stage hold at any step.
+constexpr std::size_t kMirroredMs = 100;
+/// Pieces in which it is given, so that little more than what is held is worked out.
+constexpr std::size_t kMirroredChunkMs = 5;
 
 struct Fraction {
     uint32_t numerator;
@@ -44,25 +51,35 @@ HRESULT CPitchShifter::SetParam(int32_t step) {
 }
 
 void CPitchShifter::Reset() {
-    m_speed.Reset();
+    StartStream();
     m_speedHoldsAudio = false;
+}
+
+void CPitchShifter::StartStream() {
+    m_speed.Reset();
+    m_resampler.StartStream();
+    m_recent.Clear();
+    m_owedBytes = 0;
 }
 
 void CPitchShifter::Configure() {
     m_speed.Init(m_format);
     m_speedHoldsAudio = false;
+    const auto [numerator, denominator] = kPitchStepRatios[m_step + kMaxStep];
+    m_resampler.Init(m_format.nChannels, numerator, denominator, m_format.wBitsPerSample,
+                     IsFloatFormat(m_format));
     Retune();
+    m_recent = BasicRecentFrames<uint8_t>(m_format.nBlockAlign,
+                                          m_format.nSamplesPerSec * kMirroredMs / 1000);
+    m_owedBytes = 0;
 }
 
-// The time-scale stage keeps what it holds, so that a new step mid-stream loses none of it.
+// Both stages keep what they hold, so that a new step mid-stream loses none of it: the resampler
+// first finishes the old ratio.
 void CPitchShifter::Retune() {
     const auto [numerator, denominator] = kPitchStepRatios[m_step + kMaxStep];
     m_speed.SetRatio(static_cast<float>(numerator) / static_cast<float>(denominator));
-
-    const bool isFloat = IsFloatFormat(m_format);
-    m_resampler.SetInputFormat(m_format.nChannels, numerator, m_format.wBitsPerSample, isFloat);
-    m_resampler.SetOutputFormat(m_format.nChannels, denominator, m_format.wBitsPerSample, isFloat);
-    m_resampler.Init();
+    m_resampler.Retune(numerator, denominator);
 }
 
 void CPitchShifter::GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const {
@@ -77,11 +94,13 @@ void CPitchShifter::GetBlockSizes(uint32_t& outBytes, uint32_t& outAlign) const 
 
 std::size_t CPitchShifter::OutputSizeBound(std::size_t inBytes) const {
     if (!HasFormat()) return inBytes;
-    // Rounding in the resampler adds up to three frames to a block, and rounding the hop takes up
-    // to two off the input that a segment stands for.
+    // Rounding in the resampler adds up to three frames to a block, and what it finishes of the
+    // step before a new one at most its delay; rounding the hop takes up to two frames off the
+    // input that a segment stands for.
     const std::size_t frameBytes = m_format.nBlockAlign;
     const std::size_t segmentBytes = m_speed.SegmentSize();
-    return ((inBytes + 3 * frameBytes) / (segmentBytes - 2 * frameBytes) + 1) * segmentBytes;
+    const std::size_t extraBytes = (3 + kLongestDelayFrames) * frameBytes;
+    return ((inBytes + extraBytes) / (segmentBytes - 2 * frameBytes) + 1) * segmentBytes;
 }
 
 std::size_t CPitchShifter::NextOutputSize(std::size_t inBytes) const {
@@ -94,16 +113,56 @@ std::size_t CPitchShifter::Process(ByteSpan in, WritableByteSpan out) {
         std::memmove(out.first(in.size()).data(), in.data(), in.size());
         return in.size();
     }
-    m_blockBytes = std::max(m_blockBytes, in.size() - in.size() % m_format.nBlockAlign);
+    in = in.first(in.size() - in.size() % m_format.nBlockAlign);
+    m_blockBytes = std::max(m_blockBytes, in.size());
     m_speedHoldsAudio = true;
-    const WritableByteSpan room = Scratch(m_resampled, m_resampler.OutputSizeBound(in.size()));
-    const ByteSpan resampled = room.first(m_resampler.Process(in, room));
-    return resampled.empty() ? 0 : m_speed.Process(resampled, out);
+    m_recent.Push(in);  // before `out`, which may be the same memory, is written
+    const std::size_t written = Shift(in, out);
+    m_owedBytes = m_owedBytes + in.size() - std::min(m_owedBytes + in.size(), written);
+    return written;
 }
 
 void CPitchShifter::Process(std::span<const float> in, SampleQueue& out) {
     Process(AsBytes(in),
             AsWritableBytes(out.Extend(NextOutputSize(in.size_bytes()) / sizeof(float))));
+}
+
+std::size_t CPitchShifter::Shift(ByteSpan in, WritableByteSpan out) {
+    const WritableByteSpan room = Scratch(m_resampled, m_resampler.NextOutputSize(in.size()));
+    const ByteSpan resampled = room.first(m_resampler.Process(in, room));
+    return resampled.empty() ? 0 : m_speed.Process(resampled, out);
+}
+
+// The stages hold the end of the stream until more input pushes it out. Silence would leave holes
+// where the last splices reach past the end; the stream's own last frames, mirrored, do not, and
+// what they add beyond the stream's length is cut.
+ByteSpan CPitchShifter::Finish() {
+    m_finished.clear();
+    if (!IsShifting()) return {};
+    const std::size_t frameBytes = m_format.nBlockAlign;
+    const std::size_t chunkBytes =
+        std::max<std::size_t>(m_format.nSamplesPerSec * kMirroredChunkMs / 1000, 1) * frameBytes;
+    const uint8_t silence = SilenceByte(SampleTypeOf(m_format));
+    // Far more than the stages can hold, in case a splice keeps choosing what it has seen.
+    const std::size_t mostBytes = 8 * m_owedBytes + 4 * chunkBytes;
+    for (std::size_t fedBytes = 0; m_finished.size() < m_owedBytes && fedBytes < mostBytes;
+         fedBytes += chunkBytes) {
+        const WritableByteSpan mirrored = Scratch(m_mirrored, chunkBytes);
+        const std::size_t filled = m_recent.CopyMirrored(fedBytes / frameBytes, mirrored);
+        std::ranges::fill(mirrored.subspan(filled * frameBytes), silence);
+        const std::size_t before = m_finished.size();
+        m_finished.resize(before + NextOutputSize(chunkBytes));
+        m_finished.resize(before + Shift(mirrored, WritableByteSpan(m_finished).subspan(before)));
+    }
+    m_finished.resize(std::min(m_finished.size(), m_owedBytes));
+    StartStream();
+    return m_finished;
+}
+
+void CPitchShifter::Finish(SampleQueue& out) {
+    const ByteSpan finished = Finish();
+    std::memcpy(out.Extend(finished.size() / sizeof(float)).data(), finished.data(),
+                finished.size() - finished.size() % sizeof(float));
 }
 
 }  // namespace sonavex

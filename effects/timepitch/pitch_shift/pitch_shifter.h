@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "dsp/convert/polyphase_resampler.h"
+#include "dsp/convert/aligned_resampler.h"
+#include "dsp/recent_frames.h"
 #include "dsp/sample_queue.h"
 #include "effects/timepitch/pitch_shift/my_speed.h"
 #include "sonavex/result.h"
@@ -13,9 +14,10 @@
 namespace sonavex {
 
 /// Shifts the pitch of an interleaved stream by whole semitones: a resampler changes pitch and
-/// duration together, and CMySpeed restores the duration. Output comes in segments of 15 ms, and
-/// the last 32 ms stay inside; step 0 is a plain copy until another step has been used, since the
-/// time-scale stage then holds audio. One object serves one thread at a time.
+/// duration together, and CMySpeed restores the duration. The output is on time and comes in
+/// segments of 15 ms; the last few tens of milliseconds stay inside until Finish. Step 0 is a plain
+/// copy until another step has been used, since the time-scale stage then holds audio. One object
+/// serves one thread at a time.
 class CPitchShifter {
 public:
     static constexpr int32_t kMaxStep = 6;
@@ -26,12 +28,17 @@ public:
     /// Starts a new stream with the step in force. A format that is not accepted is ignored, and
     /// until there is one, Process copies.
     void Initialize(const AudioFormat& format);
-    /// E_FAIL beyond kMaxStep. The step in force changes nothing; a new one keeps the audio held
-    /// and restarts only the resampler, whose few frames of history start again from silence.
+    /// E_FAIL beyond kMaxStep. The step in force changes nothing; a new one keeps the audio held,
+    /// and the resampler first finishes the old step.
     HRESULT SetParam(int32_t step);
     int32_t GetParam() const { return m_step; }
     /// Drops the audio held, apart from the resampler's few samples of history.
     void Reset();
+    /// Ends the stream: returns what is held, so that the stream comes out exactly as long as it
+    /// went in, and starts the next. The result lasts until the next call.
+    ByteSpan Finish();
+    /// The same for float streams, appended to a queue.
+    void Finish(SampleQueue& out);
 
     /// The preferred input in bytes: 32 ms, or the longest block shifted since Initialize.
     void GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const;
@@ -52,14 +59,20 @@ private:
     bool IsShifting() const { return (m_step != 0 || m_speedHoldsAudio) && HasFormat(); }
     void Configure();
     void Retune();
+    std::size_t Shift(ByteSpan in, WritableByteSpan out);
+    void StartStream();
 
     AudioFormat m_format{};
     int32_t m_step = 0;
     std::size_t m_blockBytes = 0;
-    CPolyphaseResampler m_resampler;
+    AlignedResampler m_resampler;
     CMySpeed m_speed;
     bool m_speedHoldsAudio = false;
     std::vector<uint8_t> m_resampled;
+    BasicRecentFrames<uint8_t> m_recent;  ///< For the stream's end to mirror.
+    std::size_t m_owedBytes = 0;          ///< Taken while shifting and not given yet.
+    std::vector<uint8_t> m_mirrored;
+    std::vector<uint8_t> m_finished;
 };
 
 }  // namespace sonavex

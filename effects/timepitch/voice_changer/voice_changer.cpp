@@ -76,7 +76,8 @@ HRESULT VoiceChanger::Configure() {
     m_chains.clear();
     for (std::size_t c = 0; c < Channels(); ++c) m_chains.emplace_back(SampleRate());
     SetStep(m_step);
-    SetMono(m_mono);
+    m_route = RequestedRoute();
+    BuildStretcher();
     ApplyPitch();
     m_formantAmount = kNeutralFormants;
     m_workers.SetChannels(Channels());
@@ -107,10 +108,7 @@ HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
         case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
         case kRobotEnable: m_robotOn = ReadParam<bool>(value); return S_OK;
         case kIsLastProcess: m_lastProcess = ReadParam<bool>(value); return S_OK;
-        case kMono:
-            if (ReadParam<bool>(value) != m_mono)
-                SetMono(!m_mono);  // a new stretcher starts afresh
-            return S_OK;
+        case kMono: m_mono = ReadParam<bool>(value); return S_OK;
         default: return E_INVALIDARG;
     }
 }
@@ -162,11 +160,11 @@ void VoiceChanger::SetPreset(int32_t preset) {
     ApplyPitch();
 }
 
-void VoiceChanger::SetMono(bool mono) {
+void VoiceChanger::BuildStretcher() {
     const RealTimeStretcher::Options options{
         .channelsTogether = true, .pitchScale = SemitonesToRatio(Usable(m_fineSemitones))};
-    m_stretcher = std::make_unique<RealTimeStretcher>(SampleRate(), mono ? 1 : Channels(), options);
-    m_mono = mono;
+    m_stretcher =
+        std::make_unique<RealTimeStretcher>(SampleRate(), m_route.mono ? 1 : Channels(), options);
 }
 
 void VoiceChanger::ApplyPitch() {
@@ -186,6 +184,7 @@ HRESULT VoiceChanger::Reset() {
 }
 
 HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
+    if (RequestedRoute() != m_route) TakeRequestedRoute();
     if (block.frames > 0) RunChains(block);
     for (std::size_t c = 0; c < block.channels && block.frames > 0; ++c)
         m_recent[c].Push(block.In(c));
@@ -199,20 +198,36 @@ HRESULT VoiceChanger::ProcessBlock(PlanarBlock& block) {
     return m_lastProcess && m_output.Frames() == 0 ? Reset() : S_OK;
 }
 
+// Engines that are switched off would keep the audio they hold, and a stretcher for another
+// channel count would drop it. So the stream so far is ended as the last-process switch ends it,
+// every frame of it given, and the engines of the new route start afresh on the next frame.
+void VoiceChanger::TakeRequestedRoute() {
+    FlushChains();
+    AlignChannels(static_cast<std::size_t>(std::max<int64_t>(m_owedFrames, 0)));
+    for (voice::ChannelChain& chain : m_chains) chain.Reset();
+    const bool monoChanges = m_route.mono != m_mono;
+    m_route = RequestedRoute();
+    if (monoChanges) {
+        BuildStretcher();
+    } else {
+        m_stretcher->Reset();
+    }
+}
+
 void VoiceChanger::RunChains(const PlanarBlock& block) {
-    const bool stretched = UsesStretcher();
+    const bool stretched = m_route.UsesStretcher();
     if (stretched) {
         std::array<const float*, kMaxChannels> planes{};
         for (std::size_t c = 0; c < block.channels; ++c) planes[c] = block.In(c).data();
         m_stretcher->Process(planes, block.frames);
     }
 
-    const voice::ChannelChain::Stages stages{m_semitoneShiftOn, m_finePitchOn && !stretched,
-                                             m_robotOn};
+    const voice::ChannelChain::Stages stages{m_route.semitoneShift, m_route.finePitch && !stretched,
+                                             m_route.robot};
     const auto runChain = [&](std::size_t c) {
         m_chains[c].Process(stretched ? m_stretcher->Output(c) : block.In(c), stages, m_output[c]);
     };
-    if (m_mono) {
+    if (m_route.mono) {
         const std::size_t waiting = m_output[0].Size();
         runChain(0);
         for (std::size_t c = 1; c < block.channels; ++c)

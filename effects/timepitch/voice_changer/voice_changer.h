@@ -39,10 +39,21 @@ private:
     HRESULT SetFineSemitones(float semitones);
     HRESULT SetFormantAmount(float amount);
     void SetPreset(int32_t preset);
-    void SetMono(bool mono);
+    void BuildStretcher();
     void ApplyPitch();
 
-    bool UsesStretcher() const { return m_finePitchOn && !m_semitoneShiftOn && !m_robotOn; }
+    /// The switches that decide which engines run.
+    struct Route {
+        bool semitoneShift = false;
+        bool finePitch = false;
+        bool robot = false;
+        bool mono = false;
+        bool operator==(const Route&) const = default;
+        bool UsesStretcher() const { return finePitch && !semitoneShift && !robot; }
+    };
+
+    Route RequestedRoute() const { return {m_semitoneShiftOn, m_finePitchOn, m_robotOn, m_mono}; }
+    void TakeRequestedRoute();
     void RunChains(const PlanarBlock& block);
     void FlushChains();
     void AlignChannels(std::size_t frames);
@@ -52,6 +63,7 @@ private:
     bool m_robotOn = false;
     bool m_lastProcess = false;
     bool m_mono = false;
+    Route m_route;  ///< In force; a new one takes over at the next block.
     int32_t m_step = 0;
     int32_t m_preset = 0;
     float m_formantAmount;

@@ -111,7 +111,7 @@ constexpr EffectEntry kEffects[] = {
 
     // Time and pitch
     {DSP_ID_PITCH_SHIFT, "pitch-shift", "Shifts the pitch by whole semitones, cheaply",
-     "step", OnePass, {}, Layout::kInterleaved, Samples::kFilesOwn},
+     "step", PassAndDrain, {}, Layout::kInterleaved, Samples::kFilesOwn},
     {DSP_ID_PITCH_SHIFT_V2, "pitch-shift-v2", "Shifts the pitch finely and keeps the attacks",
      "pitch transient-preservation", PassAndDrain},
     {DSP_ID_TIME_STRETCH_V2, "time-stretch-v2", "Changes the speed, with or without the pitch",

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "effects/timepitch/pitch_shift/my_speed.h"
+#include "tests/effects/timepitch/pass_helpers.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
 
@@ -29,7 +30,7 @@ TEST(PitchShift, MovesAToneByEachStepsFractionAndKeepsLevelAndLength) {
         const double ratio = DominantFrequency(out[0], 100, 400) / 220;
         EXPECT_NEAR(1200 * std::log2(ratio / fractions[step + 6]), 0, 10) << "cents";
         EXPECT_NEAR(RmsDb(out[0]), RmsDb(tone[0]), 0.2);
-        EXPECT_THAT(kRate - out.Frames(), testing::Le(Seconds(0.05)));
+        EXPECT_EQ(out.Frames(), tone.Frames());
     }
     EXPECT_EQ(Shift(tone, 0), tone);
 }
@@ -61,7 +62,7 @@ TEST(PitchShift, ShiftsEveryStepAtTheLowestRateItTakes) {
             SCOPED_TRACE(testing::Message() << "step " << step << ", block " << block);
             const Sound out = Shift(Stereo(tone, tone, kLowRate), step, 16, block);
             EXPECT_NEAR(RmsDb(out[0]), RmsDb(tone), 0.5);
-            EXPECT_NEAR(out.Frames(), tone.size(), Seconds(0.05, kLowRate));
+            EXPECT_EQ(out.Frames(), tone.size());
         }
     }
     EXPECT_EQ(
@@ -102,7 +103,22 @@ TEST(PitchShift, CarriesItsStepIntoANewFormat) {
     Stream(effect, Mono(Sine(300, 0.5, 5000, 22050), 22050));
     effect.SetFormat(FloatFormat(kRate, 2));
     const Sound music = Music(20000);
-    EXPECT_EQ(Stream(effect, music), Shift(music, -3));
+    EXPECT_EQ(WholePass(effect, music), Shift(music, -3));
+}
+
+TEST(PitchShift, GivesItsEndOverAsManyEmptyBlocksAsTheRoomNeeds) {
+    const Sound music = Music(30000);
+    const Sound empty{kRate, std::vector<Signal>(2)};
+    auto effect = Open(DSP_ID_PITCH_SHIFT, FloatFormat(kRate, 2));
+    effect.Set<int32_t>(kStep, 6);
+    Sound out = ProcessOnce(effect.Effect(), music, 30000).sound;
+    std::size_t emptyBlocks = 0;
+    for (Sound more; (more = ProcessOnce(effect.Effect(), empty, 100).sound).Frames() > 0;) {
+        Append(out, more);
+        ++emptyBlocks;
+    }
+    EXPECT_GT(emptyBlocks, 1u);
+    EXPECT_EQ(out, Shift(music, 6, kFloatSamples, 30000));
 }
 
 TEST(PitchShift, RefusesBadStepsAndTooLittleRoomWithoutConsuming) {
@@ -120,7 +136,11 @@ TEST(PitchShift, RefusesBadStepsAndTooLittleRoomWithoutConsuming) {
 
     const Sound block = Music(3000, 44100);
     EXPECT_EQ(ProcessOnce(effect, block, 2 * 662 - 1).result, E_INVALIDARG);
-    EXPECT_EQ(ProcessOnce(effect, block, 2 * 662).sound, Shift(block, 6, kFloatSamples, 3000));
+    const Sound once = ProcessOnce(effect, block, 2 * 662).sound;
+    const Sound whole = Shift(block, 6, kFloatSamples, 3000);
+    ASSERT_EQ(once.Frames(), 2 * 662u);
+    const SignalView start = Slice(whole[0], 0, once.Frames());
+    EXPECT_EQ(once[0], Signal(start.begin(), start.end()));
     EXPECT_EQ(TryFormat(effect, FloatFormat(50, 1)), E_INVALIDARG);
 }
 

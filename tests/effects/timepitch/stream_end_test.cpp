@@ -102,6 +102,125 @@ TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
     }
 }
 
+TEST(PitchShift, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
+    const struct {
+        VoicedEnd voice;
+        int32_t step;
+    } cases[] = {{SpeechEndingVoiced(), 3},
+                 {SpeechEndingVoiced(), 6},
+                 {SpeechEndingVoiced(), -6},
+                 {ShortBuzzAtLowRate(), 6},
+                 {ShortBuzzAtLowRate(), -2}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << test.step << " at " << test.voice.alone.rate);
+        const Ends ends("pitch-shift", test.voice, {"step=" + std::to_string(test.step)});
+        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
+        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
+        EXPECT_NEAR(ends.LevelGapDb(), 0, 1);
+    }
+}
+
+/// Frames `first` to `first + count` of every channel.
+Sound Excerpt(const Sound& sound, std::size_t first, std::size_t count) {
+    Sound part{sound.rate, {}};
+    for (const Signal& channel : sound.channels) {
+        const SignalView piece = Slice(channel, first, count);
+        part.channels.emplace_back(piece.begin(), piece.end());
+    }
+    return part;
+}
+
+using Settings = std::vector<std::pair<uint32_t, float>>;
+
+/// The voice changer with new settings from the middle of the stream on, ended as the manual says.
+Sound ChangeVoiceHalfway(const Sound& voice, const Settings& before, const Settings& halfway) {
+    using namespace params::voice_changer;
+    host::EffectDriver effect =
+        Open(DSP_ID_VOICE_CHANGER, FloatFormat(voice.rate, voice.channels.size()));
+    const auto apply = [&](const Settings& settings) {
+        for (const auto& [index, value] : settings) {
+            if (index == kFineSemitones) {
+                effect.Set<float>(index, value);
+            } else if (index == kSemitoneStep) {
+                effect.Set<int32_t>(index, static_cast<int32_t>(value));
+            } else {
+                effect.Set<bool>(index, value != 0);
+            }
+        }
+    };
+    constexpr std::size_t kLastBlock = 1024;
+    const std::size_t half = voice.Frames() / 2;
+    const std::size_t last = voice.Frames() - kLastBlock;
+    apply(before);
+    Sound out = Stream(effect, Excerpt(voice, 0, half));
+    apply(halfway);
+    Append(out, Stream(effect, Excerpt(voice, half, last - half)));
+    effect.Set<bool>(kIsLastProcess, true);
+    Append(out, Stream(effect, Excerpt(voice, last, kLastBlock)));
+    Append(out, Drain(effect));
+    return out;
+}
+
+// With every stage off the voice changer copies, so once the stages switched off have given what
+// they hold, the output is the input again, frame for frame.
+TEST(VoiceChanger, GivesWhatAStageHoldsWhenItIsSwitchedOff) {
+    using namespace params::voice_changer;
+    const Sound voice = SpeechEndingVoiced().continued;
+    const std::size_t half = voice.Frames() / 2;
+    const struct {
+        const char* what;
+        Settings before;
+        Settings off;
+    } cases[] = {
+        {"robot", {{kRobotEnable, 1}}, {{kRobotEnable, 0}}},
+        {"semitone shift",
+         {{kSemitoneShiftEnable, 1}, {kSemitoneStep, 3}},
+         {{kSemitoneShiftEnable, 0}}},
+        {"fine pitch alone",
+         {{kFinePitchEnable, 1}, {kFineSemitones, -5}},
+         {{kFinePitchEnable, 0}}},
+        {"fine pitch and robot",
+         {{kFinePitchEnable, 1}, {kFineSemitones, 4}, {kRobotEnable, 1}},
+         {{kFinePitchEnable, 0}, {kRobotEnable, 0}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const Sound out = ChangeVoiceHalfway(voice, test.before, test.off);
+        ASSERT_EQ(out.Frames(), voice.Frames());
+        EXPECT_LE(LongestSilentRun(out[0]), LongestSilentRun(voice[0]));
+        EXPECT_NEAR(RmsDb(Slice(out[0], half - Seconds(0.1), Seconds(0.1))),
+                    RmsDb(Slice(voice[0], half - Seconds(0.1), Seconds(0.1))), 6);
+        EXPECT_EQ(MaxDifference(Slice(out[0], half), Slice(voice[0], half)), 0.0);
+    }
+}
+
+// A new mono value needs a stretcher for another number of channels. The stream so far comes out
+// whole, and the rest as a stream that starts there.
+TEST(VoiceChanger, KeepsTheFinePitchStretchersAudioThroughANewMonoValue) {
+    using namespace params::voice_changer;
+    const Signal speech = SpeechEndingVoiced().continued[0];
+    const Sound voice = Stereo(speech, speech);
+    const std::size_t half = voice.Frames() / 2;
+    const Sound secondHalf = Excerpt(voice, half, voice.Frames() - half);
+    for (const bool mono : {true, false}) {
+        SCOPED_TRACE(mono);
+        const Settings finePitch{{kFinePitchEnable, 1}, {kFineSemitones, 3}};
+        Settings before = finePitch;
+        before.emplace_back(kMono, mono ? 0 : 1);
+        Settings after = finePitch;
+        after.emplace_back(kMono, mono ? 1 : 0);
+        const Sound changed = ChangeVoiceHalfway(voice, before, {{kMono, mono ? 1 : 0}});
+        const Sound started = ChangeVoiceHalfway(secondHalf, after, {});
+        ASSERT_EQ(changed.Frames(), voice.Frames());
+        for (std::size_t c = 0; c < 2; ++c) {
+            EXPECT_LE(LongestSilentRun(changed[c]), LongestSilentRun(voice[c]));
+            const SignalView held = Slice(changed[c], half - Seconds(0.1), Seconds(0.1));
+            EXPECT_NEAR(RmsDb(held), RmsDb(Slice(voice[c], half - Seconds(0.1), Seconds(0.1))), 2);
+            EXPECT_EQ(MaxDifference(Slice(changed[c], half), started[c]), 0.0);
+        }
+    }
+}
+
 TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
     const VoicedEnd voice = SpeechEndingVoiced();
     for (const double speed : {0.5, 0.8, 1.5}) {
