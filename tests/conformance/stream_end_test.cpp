@@ -62,6 +62,7 @@ const std::set<std::string_view> kEndsMadeFromMore = {
 /// The same, for settings that splice: the last splices of a stream ended alone are made from its
 /// own last frames, where a longer stream's are made from what follows.
 const Ending kSplicedEndings[] = {
+    {"pitch-shift", {"step=3"}},
     {"time-stretch", {"speed=0.5"}},
     {"tailor", {"tempo=0.5"}},
     {"tailor", {"pitch=12"}},
