@@ -23,7 +23,7 @@ void CompressedWindModel::Run(float* data) {
         imaginaryParts[i] = block[2 * i + 1];
     }
 
-    GustEstimator<kFrames, kBins> gusts;
+    GustEstimator<kFrames, kBins> gusts(m_tuning);
     gusts.Update(powers, realParts, imaginaryParts);
 
     std::array<float, kBins> noise;

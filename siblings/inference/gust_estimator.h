@@ -2,26 +2,69 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 
 #include "platform/numeric/vector_math.h"
 #include "siblings/inference/phase_coherence.h"
 #include "siblings/inference/statistics.h"
+#include "siblings/inference/tuned_constants.h"
 #include "siblings/inference/windowed_sum.h"
 
 namespace sonavex::models {
+
+/// The constants of GustEstimator that were chosen on the tuning half of the corpus, each by
+/// `scripts/evaluate-models --half tune --models de-wind,older-de-wind --sweep wind.NAME=...`.
+/// None of the values tried was better on every row for both models; each trades clean songs
+/// against the wind taken from speech. Figures below are the worst clean song's SI-SDR and the
+/// worst gain on speech in gusty rumble, of de-wind and then of the older de-wind. Read when a
+/// model is made.
+struct GustTuning {
+    // How far the noise is raised over its estimate. Of 1.5, 2 and 2.5, 1.5 lifted the worst
+    // song by 1 to 1.3 dB but cost the gusts 0.4 to 0.5 dB, and 2.5 cost the songs 0.8 to 1 dB.
+    float oversubtraction = TunedConstant("wind.oversubtraction", 2.0f);
+    // The phase coherence at which a bin counts wholly as noise, and wholly as tone; between
+    // them its share of noise falls in a line. Of 0.2, 0.3 and 0.4, 0.2 lifted the worst song to
+    // 13.4 and 9.6 dB but cost the gusts 0.6 and 1.1 dB, and 0.4 cost the songs 1.3 to 3.3 dB. Of
+    // 0.8, 0.9 and 1, 0.8 lifted the songs by 1.7 to 3.8 dB but cost the gusts 1.5 to 1.9 dB,
+    // and 1 cost the songs 1 to 2.1 dB and clean speech 2.9 to 5.1 dB.
+    float noiseCoherence = TunedConstant("wind.noise-coherence", 0.3f);
+    float toneCoherence = TunedConstant("wind.tone-coherence", 0.9f);
+    // Between these shares of noise-like rumble in the surrounding second, wind's presence
+    // rises in a line. Of 0.5, 0.6 and 0.7 for the first, 0.7 lifted the worst song to 10.7 and
+    // 6.9 dB but cut de-wind's mean gain on speech in recorded engines from 0.5 to 0.2 dB, and
+    // 0.5 took 0.3 to 0.4 dB more of engines but cost clean speech 3.3 to 5.1 dB. Of 0.7, 0.8 and
+    // 0.9 for the second, 0.9 lifted the songs by 1.1 to 1.8 dB but cost the older de-wind 0.5 dB
+    // of the gusts, and 0.7 cost the songs 0.3 to 1.7 dB.
+    double absentShare = TunedConstant("wind.absent-share", 0.6);
+    double presentShare = TunedConstant("wind.present-share", 0.8);
+    // Above this bin the cap on the shape falls 6 dB an octave, as the power of wind does, from
+    // `shapeCap` times the level. Of 6, 8 and 12 for the corner and 1.5, 2 and 3 for the cap,
+    // none moved the worst song or the gusts; 6 and 1.5 took 0.1 dB less of recorded wind, and
+    // 12 and 3 up to 0.2 dB more but cost clean speech up to 0.6 dB in the mean.
+    float cornerBin = TunedConstant("wind.corner-bin", 8.0f);
+    float shapeCap = TunedConstant("wind.shape-cap", 2.0f);
+    // The shape is taken from each bin's quieter moments, at this quantile. Of 0.1, 0.2 and 0.3,
+    // 0.1 lifted de-wind's worst song by 0.5 dB but cost it 0.8 dB of the gusts, and 0.3 cost
+    // the songs 0.5 to 0.6 dB and de-wind's clean speech 3.7 dB in the mean.
+    float quantile = TunedConstant("wind.quantile", 0.2f);
+};
 
 /// Estimates wind as one spectral shape whose level follows the gusts, from one block of frames.
 ///
 /// Wind is noise: its phases wander at random from frame to frame, while a held bass note, the
 /// ring of a drum or a voiced sound advance steadily. So only the power whose phase wanders counts
-/// as wind. Its level is read from the three lowest bins, which lie below any voice when bins are
-/// 31 Hz apart, and it is taken for wind only where those bins stay noise-like for a while: the
-/// lowest octave of most music is tonal.
+/// as wind. Its level is read from the three lowest bins, which lie below almost any voice when
+/// bins are 31.25 Hz apart, and it is taken for wind only where those bins stay noise-like for a
+/// while: the lowest octave of most music is tonal. Frames are 16 ms apart.
 template <std::size_t kFrames, std::size_t kBins>
 class GustEstimator {
 public:
+    explicit GustEstimator(const GustTuning& tuning = {})
+        : m_tuning(tuning),
+          m_quantileOverMean(std::round(-1000.0f * std::log1p(-tuning.quantile)) / 1000.0f) {}
+
     /// `powers`, `real` and `imaginary` are one block, frame after frame, in which frames that
     /// tell nothing are zero.
     void Update(std::span<const float> powers, std::span<const float> real,
@@ -32,30 +75,30 @@ public:
     }
 
     void NoisePower(std::size_t frame, std::span<float> noise) const {
-        numeric::Scale(m_shape, kOversubtraction * m_presence[frame] * m_levels[frame], noise);
+        numeric::Scale(m_shape, m_tuning.oversubtraction * m_presence[frame] * m_levels[frame],
+                       noise);
         numeric::Multiply(noise, Row(m_noiseShares, frame, kBins), noise);
     }
 
 private:
+    // The bins centred at 0, 31 and 62 Hz, below the fundamental of almost any voice.
     static constexpr std::size_t kRumbleBins = 3;
-    static constexpr float kOversubtraction = 2.0f;
-    static constexpr float kQuantile = 0.2f;
-    static constexpr float kQuantileOverMean = 0.223f;  // of exponentially distributed powers
-    static constexpr float kCornerBin = 8.0f;
-    // Over 17 frames of three bins, noise reads a coherence near the first value and a bin that a
-    // tone holds alone reads near the second. Between them the share of noise falls in a line.
-    static constexpr std::size_t kCoherenceFrameReach = 8;
+    // The Hann window spreads a tone over the bin it falls in and those beside it: wherever it
+    // falls, three neighbouring bins hold at least 97.9 % of its power, so it moves their phases
+    // alike.
     static constexpr std::size_t kCoherenceBinReach = 1;
-    static constexpr float kNoiseCoherence = 0.3f;
-    static constexpr float kToneCoherence = 0.9f;
-    // The gust level averages the noise-like powers of 9 frames, and counts a frame in which less
-    // than half of the rumble is noise-like as a half.
+    // 17 frames, 272 ms: no longer than a short bass note, so that one still reads as a tone.
+    static constexpr std::size_t kCoherenceFrameReach = 8;
+    // The gust level averages the noise-like powers of 9 frames, 144 ms, short beside a gust
+    // that swells and dies over a second; a frame in which less than half of the rumble is
+    // noise-like counts as a half, so that a few noise-like bins in a tonal frame do not make a
+    // strong gust.
     static constexpr std::size_t kLevelReach = 4;
     static constexpr double kLeastNoiseShare = 0.5;
-    // Wind is taken to be present where the rumble of the surrounding second is mostly noise-like.
+    // Presence is judged over 65 frames, 1.04 s (the whole of one of the older de-wind's blocks),
+    // long beside one bass note, so that the gaps between notes, where the rumble reads as noise,
+    // do not make wind present.
     static constexpr std::size_t kPresenceReach = 32;
-    static constexpr double kAbsentShare = 0.6;
-    static constexpr double kPresentShare = 0.8;
 
     /// The share of each bin's power that counts as noise: 1 where its phase wanders at random,
     /// falling to 0 as it advances more steadily.
@@ -63,10 +106,9 @@ private:
                          std::span<const float> imaginary) {
         PhaseCoherence<kFrames, kBins, kCoherenceBinReach>(powers, real, imaginary,
                                                            kCoherenceFrameReach, m_noiseShares);
-        for (float& share : m_noiseShares) {
-            share = std::clamp((kToneCoherence - share) / (kToneCoherence - kNoiseCoherence), 0.0f,
-                               1.0f);
-        }
+        const float tone = m_tuning.toneCoherence, noise = m_tuning.noiseCoherence;
+        for (float& share : m_noiseShares)
+            share = std::clamp((tone - share) / (tone - noise), 0.0f, 1.0f);
     }
 
     /// The level of the noise-like rumble in every frame, and how surely it is wind.
@@ -90,8 +132,9 @@ private:
             const double live = SumAround(liveBins, f, kPresenceReach);
             const double share =
                 live > 0.0 ? SumAround(noiseShares, f, kPresenceReach) / live : 0.0;
-            m_presence[f] = static_cast<float>(
-                std::clamp((share - kAbsentShare) / (kPresentShare - kAbsentShare), 0.0, 1.0));
+            const double absent = m_tuning.absentShare, present = m_tuning.presentShare;
+            m_presence[f] =
+                static_cast<float>(std::clamp((share - absent) / (present - absent), 0.0, 1.0));
         }
     }
 
@@ -106,13 +149,13 @@ private:
             if (KeepIfLive(ratios)) ++rows;
         }
         std::array<float, kBins> quantiles;
-        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), kQuantile, quantiles);
+        ColumnQuantiles(std::span(m_ratios).first(rows * kBins), m_tuning.quantile, quantiles);
         MovingMean(quantiles, 1, m_shape);
         // Wind falls steeply with frequency. What does not is the programme.
         for (std::size_t k = 0; k < kBins; ++k) {
-            const float relative = static_cast<float>(k) / kCornerBin;
-            m_shape[k] =
-                std::min(m_shape[k] / kQuantileOverMean, 2.0f / (1.0f + relative * relative));
+            const float relative = static_cast<float>(k) / m_tuning.cornerBin;
+            m_shape[k] = std::min(m_shape[k] / m_quantileOverMean,
+                                  m_tuning.shapeCap / (1.0f + relative * relative));
         }
     }
 
@@ -124,6 +167,10 @@ private:
         return sum;
     }
 
+    GustTuning m_tuning;
+    // The quantile of exponentially distributed powers over their mean, -ln(1 - quantile), to
+    // three places: what turns the quantile of noise's powers back into their mean.
+    float m_quantileOverMean;
     std::array<float, kFrames * kBins> m_noiseShares{};
     std::array<float, kFrames * kBins> m_ratios{};
     std::array<float, kFrames> m_levels{};
