@@ -8,6 +8,7 @@
 // FILE is the module to load, by default the one built beside this program.
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -27,26 +28,21 @@ namespace {
 
 using Model = std::function<test::Sound(const test::Sound&)>;
 
+// A raw file holds what a float clip holds: interleaved samples.
 test::Sound ReadRaw(const std::string& path, std::size_t channels) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<char> bytes(std::istreambuf_iterator<char>(file), {});
     if (!file.eof() && !file) throw std::runtime_error("cannot read " + path);
-    const std::size_t frames = bytes.size() / (sizeof(float) * channels);
-    test::Sound sound{test::kRate, std::vector(channels, test::Signal(frames))};
-    const auto* samples = reinterpret_cast<const float*>(bytes.data());
-    for (std::size_t i = 0; i < frames; ++i)
-        for (std::size_t c = 0; c < channels; ++c) sound.channels[c][i] = samples[i * channels + c];
-    return sound;
+    std::vector<float> samples(bytes.size() / (sizeof(float) * channels) * channels);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return test::ToSound(host::Clip(test::kRate, static_cast<uint32_t>(channels), samples));
 }
 
 void WriteRaw(const std::string& path, const test::Sound& sound) {
-    std::vector<float> samples(sound.Frames() * sound.channels.size());
-    for (std::size_t i = 0; i < sound.Frames(); ++i)
-        for (std::size_t c = 0; c < sound.channels.size(); ++c)
-            samples[i * sound.channels.size() + c] = sound.channels[c][i];
+    const host::Clip clip = test::ToClip(sound);
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(samples.data()),
-               static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    file.write(reinterpret_cast<const char*>(clip.Bytes().data()),
+               static_cast<std::streamsize>(clip.Bytes().size()));
     if (!file) throw std::runtime_error("cannot write " + path);
 }
 
