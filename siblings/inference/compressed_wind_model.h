@@ -11,12 +11,14 @@ namespace sonavex::models {
 /// that all channels may run it at once.
 class CompressedWindModel final : public OpenVinoModel {
 public:
+    explicit CompressedWindModel(const WindConstants& constants) : m_tuning(constants) {}
+
     void Destroy() override { std::default_delete<CompressedWindModel>()(this); }
     bool Initialize() override { return true; }
     void Run(float* data) override;
 
 private:
-    const GustTuning m_tuning{};
+    const WindConstants m_tuning;
 };
 
 }  // namespace sonavex::models

@@ -5,20 +5,22 @@
 #include "siblings/inference/band_replicator.h"
 #include "siblings/inference/compressed_wind_model.h"
 #include "siblings/inference/late_reverb_model.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/noise_models.h"
 #include "siblings/inference/voice_separator.h"
 #include "siblings/inference/wind_model.h"
 
 // The models of this module are classical signal processing, not trained networks. All work the
-// same at any level, stay finite on silence, and allocate nothing while they run.
+// same at any level, stay finite on silence, and allocate nothing while they run. Each is made
+// with the constants of ConstantsOfNewModels.
 
 namespace sonavex::models {
 namespace {
 
-template <typename Model>
-Model* Make() {
+template <typename Model, typename... Arguments>
+Model* Make(const Arguments&... arguments) {
     try {
-        return std::make_unique<Model>().release();
+        return std::make_unique<Model>(arguments...).release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -30,11 +32,11 @@ Model* Make() {
 extern "C" {
 
 dnsgnr::Inference* CreateDenoiseGeneralInference() {
-    return Make<SteadyNoiseModel>();
+    return Make<SteadyNoiseModel>(ConstantsOfNewModels().denoise);
 }
 
 dnsgnr::Inference* CreateDeWindInference() {
-    return Make<WindModel>();
+    return Make<WindModel>(ConstantsOfNewModels().wind);
 }
 
 SpectralRecoveryModel* CreateSpectralRecoveryInference(uint32_t bins) {
@@ -50,7 +52,7 @@ mb::Inference* CreateMusicBalanceInference() {
 }
 
 OpenVinoModel* CreateOpenVino() {
-    return Make<CompressedWindModel>();
+    return Make<CompressedWindModel>(ConstantsOfNewModels().wind);
 }
 }
 #pragma GCC visibility pop

@@ -7,49 +7,12 @@
 #include <span>
 
 #include "platform/numeric/vector_math.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/phase_coherence.h"
 #include "siblings/inference/statistics.h"
-#include "siblings/inference/tuned_constants.h"
 #include "siblings/inference/windowed_sum.h"
 
 namespace sonavex::models {
-
-/// The constants of GustEstimator that were chosen on the tuning half of the corpus, each by
-/// `scripts/evaluate-models --half tune --models de-wind,older-de-wind --sweep wind.NAME=...`.
-/// None of the values tried was better on every row for both models; each trades clean songs
-/// against the wind taken from speech. Figures below are the worst clean song's SI-SDR and the
-/// worst gain on speech in gusty rumble, of de-wind and then of the older de-wind. Read when a
-/// model is made.
-struct GustTuning {
-    // How far the noise is raised over its estimate. Of 1.5, 2 and 2.5, 1.5 lifted the worst
-    // song by 1 to 1.3 dB but cost the gusts 0.4 to 0.5 dB, and 2.5 cost the songs 0.8 to 1 dB.
-    float oversubtraction = TunedConstant("wind.oversubtraction", 2.0f);
-    // The phase coherence at which a bin counts wholly as noise, and wholly as tone; between
-    // them its share of noise falls in a line. Of 0.2, 0.3 and 0.4, 0.2 lifted the worst song to
-    // 13.4 and 9.6 dB but cost the gusts 0.6 and 1.1 dB, and 0.4 cost the songs 1.3 to 3.3 dB. Of
-    // 0.8, 0.9 and 1, 0.8 lifted the songs by 1.7 to 3.8 dB but cost the gusts 1.5 to 1.9 dB,
-    // and 1 cost the songs 1 to 2.1 dB and clean speech 2.9 to 5.1 dB.
-    float noiseCoherence = TunedConstant("wind.noise-coherence", 0.3f);
-    float toneCoherence = TunedConstant("wind.tone-coherence", 0.9f);
-    // Between these shares of noise-like rumble in the surrounding second, wind's presence
-    // rises in a line. Of 0.5, 0.6 and 0.7 for the first, 0.7 lifted the worst song to 10.7 and
-    // 6.9 dB but cut de-wind's mean gain on speech in recorded engines from 0.5 to 0.2 dB, and
-    // 0.5 took 0.3 to 0.4 dB more of engines but cost clean speech 3.3 to 5.1 dB. Of 0.7, 0.8 and
-    // 0.9 for the second, 0.9 lifted the songs by 1.1 to 1.8 dB but cost the older de-wind 0.5 dB
-    // of the gusts, and 0.7 cost the songs 0.3 to 1.7 dB.
-    double absentShare = TunedConstant("wind.absent-share", 0.6);
-    double presentShare = TunedConstant("wind.present-share", 0.8);
-    // Above this bin the cap on the shape falls 6 dB an octave, as the power of wind does, from
-    // `shapeCap` times the level. Of 6, 8 and 12 for the corner and 1.5, 2 and 3 for the cap,
-    // none moved the worst song or the gusts; 6 and 1.5 took 0.1 dB less of recorded wind, and
-    // 12 and 3 up to 0.2 dB more but cost clean speech up to 0.6 dB in the mean.
-    float cornerBin = TunedConstant("wind.corner-bin", 8.0f);
-    float shapeCap = TunedConstant("wind.shape-cap", 2.0f);
-    // The shape is taken from each bin's quieter moments, at this quantile. Of 0.1, 0.2 and 0.3,
-    // 0.1 lifted de-wind's worst song by 0.5 dB but cost it 0.8 dB of the gusts, and 0.3 cost
-    // the songs 0.5 to 0.6 dB and de-wind's clean speech 3.7 dB in the mean.
-    float quantile = TunedConstant("wind.quantile", 0.2f);
-};
 
 /// Estimates wind as one spectral shape whose level follows the gusts, from one block of frames.
 ///
@@ -61,7 +24,7 @@ struct GustTuning {
 template <std::size_t kFrames, std::size_t kBins>
 class GustEstimator {
 public:
-    explicit GustEstimator(const GustTuning& tuning = {})
+    explicit GustEstimator(const WindConstants& tuning)
         : m_tuning(tuning),
           m_quantileOverMean(std::round(-1000.0f * std::log1p(-tuning.quantile)) / 1000.0f) {}
 
@@ -167,7 +130,7 @@ private:
         return sum;
     }
 
-    GustTuning m_tuning;
+    WindConstants m_tuning;
     // The quantile of exponentially distributed powers over their mean, -ln(1 - quantile), to
     // three places: what turns the quantile of noise's powers back into their mean.
     float m_quantileOverMean;

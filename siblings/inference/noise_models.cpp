@@ -8,11 +8,14 @@
 
 namespace sonavex::models {
 
-SteadyNoiseModel::SteadyNoiseModel()
+SteadyNoiseModel::SteadyNoiseModel(const DenoiseGeneralConstants& constants)
     : WienerModel(kBins),
       m_quantiles(kBins),
       m_quiet(kBins),
       m_quietNoise(kBins),
+      m_pauses(constants.pauses),
+      m_speechLikelihood(constants.speech),
+      m_pauseNoise(kBins, constants.pauses),
       m_frameNoise(kBins) {
     static_assert(kAdvance + kFrames <= kMaxQuantileRows);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "siblings/inference/live_rows.h"
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/music_evidence.h"
 #include "siblings/inference/noise_under_music.h"
 #include "siblings/inference/pause_noise.h"
@@ -30,7 +31,7 @@ namespace sonavex::models {
 /// digital silence makes its quietest frames the noise, and loses a little of itself.
 class SteadyNoiseModel final : public WienerModel {
 public:
-    SteadyNoiseModel();
+    explicit SteadyNoiseModel(const DenoiseGeneralConstants& constants);
 
     void ResetState() override;
 
@@ -52,7 +53,7 @@ private:
     NoiseUnderMusic m_lowered{kBins};
     SpeechPauses m_pauses;
     SpeechLikelihood m_speechLikelihood;
-    PauseNoise m_pauseNoise{kBins};
+    PauseNoise m_pauseNoise;
     float m_speech = 0.0f;
     std::vector<float> m_frameNoise;
 };

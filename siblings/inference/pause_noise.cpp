@@ -7,8 +7,11 @@
 
 namespace sonavex::models {
 
-PauseNoise::PauseNoise(std::size_t bins)
-    : m_bins(bins),
+PauseNoise::PauseNoise(std::size_t bins, const PauseConstants& constants)
+    : m_steadyShare(constants.steadyShare),
+      m_movingShare(constants.movingShare),
+      m_memoryFrames(constants.memoryFrames),
+      m_bins(bins),
       m_before(kFrames * bins),
       m_weightsBefore(kFrames),
       m_after(bins),

@@ -4,8 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "siblings/inference/model_constants.h"
 #include "siblings/inference/speech_pauses.h"
-#include "siblings/inference/tuned_constants.h"
 
 namespace sonavex::models {
 
@@ -16,7 +16,7 @@ class PauseNoise {
 public:
     static constexpr std::size_t kFrames = SpeechPauses::kFrames;
 
-    explicit PauseNoise(std::size_t bins);
+    PauseNoise(std::size_t bins, const PauseConstants& constants);
 
     /// `block` is the present block, frame after frame.
     void Update(std::span<const float> block, const SpeechPauses& pauses,
@@ -35,12 +35,11 @@ private:
                 std::span<const float> quietNoise);
 
     // Speech in steady noise leaves up to about 5 % of its pause powers far above the quiet-moment
-    // noise (the ends of its syllables), speech in moving noise 10 % to 50 %. The ramp was chosen
-    // among 0.03 to 0.10, 0.05 to 0.15 and 0.08 to 0.20 on speech in coloured and recorded noise.
-    float m_steadyShare = TunedConstant("pause-steady-share", 0.05f);
-    float m_movingShare = TunedConstant("pause-moving-share", 0.15f);
-    // Weights fall by e every 25 frames, a third of a second; 12 and 50 did no better.
-    float m_memoryFrames = TunedConstant("pause-memory-frames", 25.0f);
+    // noise (the ends of its syllables), speech in moving noise 10 % to 50 %.
+    float m_steadyShare;
+    float m_movingShare;
+    // Weights fall by e every so many frames: 25 is a third of a second.
+    float m_memoryFrames;
     std::size_t m_bins;
     float m_movement = 0.0f;
     std::vector<float> m_before;         // weighted sums of the pauses up to each frame

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "siblings/inference/tuned_constants.h"
+#include "siblings/inference/model_constants.h"
 #include "sonavex/companions/inference.h"
 
 namespace sonavex::models {
@@ -16,6 +16,9 @@ namespace sonavex::models {
 class SpeechPauses {
 public:
     static constexpr std::size_t kFrames = dnsgnr::Inference::kFrames;
+
+    explicit SpeechPauses(const PauseConstants& constants)
+        : m_pauseOverQuietNoise(constants.overQuietNoise) {}
 
     /// `rows` are the frames held, none all zero; `block` is the present block, in which a frame
     /// that tells nothing is zero and is no pause; `quietNoise` is the noise of the quiet moments.
@@ -29,10 +32,9 @@ public:
     float ProgrammeOverNoiseDb() const { return m_programmeOverNoiseDb; }
 
 private:
-    // A pause holds noise, which may swell well above its quiet moments; a syllable that fades
-    // out under the mean does not count as long as it stands this far above the noise. Chosen
-    // among 3, 5, 6, 8 and 12 on speech in coloured and recorded noise.
-    double m_pauseOverQuietNoise = TunedConstant("pause-over-quiet-noise", 12.0f);
+    // A syllable that fades out under the mean does not count as long as it stands this far
+    // above the noise.
+    double m_pauseOverQuietNoise;
     std::array<bool, kFrames> m_pauses{};
     float m_share = 0.0f;
     float m_programmeOverNoiseDb = 0.0f;

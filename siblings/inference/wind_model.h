@@ -12,7 +12,7 @@ namespace sonavex::models {
 /// Removes wind, which it tells from the programme by its wandering phases.
 class WindModel final : public WienerModel {
 public:
-    WindModel() : WienerModel(kBins) {}
+    explicit WindModel(const WindConstants& constants) : WienerModel(kBins), m_gusts(constants) {}
 
 private:
     static constexpr std::size_t kBins = 257;
