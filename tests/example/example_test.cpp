@@ -397,7 +397,8 @@ TEST_F(SoundTool, TakesOffTheEffectsDelayUnlessAskedToKeepIt) {
     Shell("sox speech.wav -r 96000 speech96.wav && sox speech.wav -r 44100 speech44.wav");
     const std::pair<std::string, std::string> runs[] = {{"de-click", "speech44.wav"},
                                                         {"de-click", "speech.wav"},
-                                                        {"denoise-general", "speech96.wav"}};
+                                                        {"denoise-general", "speech96.wav"},
+                                                        {"de-wind", "speech96.wav"}};
     for (const auto& [effect, input] : runs) {
         SCOPED_TRACE(effect + " " + input);
         ASSERT_EQ(Host("apply " + effect + " " + input + " out.wav").status, 0);
