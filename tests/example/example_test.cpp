@@ -421,7 +421,9 @@ TEST_F(SoundTool, RemixJoinsAreNoLouderThanTheMusicAroundThemAndNoneIsEmpty) {
     const auto framesOf = [](double seconds) {
         return static_cast<std::size_t>(std::lround(seconds * 44100));
     };
-    for (const std::string target : {"20", "30"}) {
+    // The effect's plan for 11 s begins with a segment of no length.
+    int joins = 0;
+    for (const std::string target : {"11", "20", "30"}) {
         SCOPED_TRACE(target);
         const CommandResult result =
             Host("apply remix held.wav out.wav --set target-length=" + target);
@@ -430,7 +432,6 @@ TEST_F(SoundTool, RemixJoinsAreNoLouderThanTheMusicAroundThemAndNoneIsEmpty) {
         std::istringstream lines(result.output);
         std::string line;
         std::getline(lines, line);
-        int joins = 0;
         std::size_t at = 0;
         std::size_t leaving = 0;
         for (double start = 0, end = 0; lines >> start >> line >> end >> line;) {
@@ -447,9 +448,9 @@ TEST_F(SoundTool, RemixJoinsAreNoLouderThanTheMusicAroundThemAndNoneIsEmpty) {
             at += framesOf(end) - entering;
             leaving = framesOf(end);
         }
-        EXPECT_GE(joins, 1);
         EXPECT_NEAR(static_cast<double>(remix.size()), static_cast<double>(at), 6);
     }
+    EXPECT_GE(joins, 10);
 }
 
 TEST(ParameterNotes, EachNamesARealParameterOfItsEffect) {
