@@ -12,6 +12,7 @@
 #include "demonstration.h"
 #include "describe.h"
 #include "driver/catalogue.h"
+#include "on_time.h"
 #include "probe.h"
 #include "sound_file.h"
 
@@ -26,7 +27,12 @@ struct Arguments {
     std::string load;
     std::string save;
     std::vector<std::string> settings;
+    bool keepDelay = false;
 };
+
+void Warn(const std::string& warning) {
+    if (!warning.empty()) std::cerr << "sonavex-host: warning: " << warning << '\n';
+}
 
 std::vector<uint8_t> LoadRecord(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -74,6 +80,7 @@ private:
 void Apply(const Library& library, const Arguments& arguments) {
     const EffectEntry& entry = FindEffect(arguments.effect);
     FileSource input(arguments.input, entry.samples);
+    Warn(input.Warning());
     Request request{.settings = arguments.settings,
                     .mayLearnFromInput = false,
                     .onProgress = ProgressOnTerminal()};
@@ -88,8 +95,16 @@ void Apply(const Library& library, const Arguments& arguments) {
     std::optional<FileSink> file;
     if (!arguments.output.empty())
         file.emplace(arguments.output, entry.samples == Samples::kFloat ? input.Encoding() : 0);
-    const Outcome outcome =
-        Run(library, entry, request, input, file ? static_cast<Sink&>(*file) : nowhere, report);
+    Sink& output = file ? static_cast<Sink&>(*file) : nowhere;
+    // A file tool's output is on time: the effect's own delay, where it has a fixed one, is taken
+    // off unless the user keeps it.
+    const long delayFrames =
+        file && !arguments.keepDelay && input.Frames() > 0
+            ? MeasureFixedDelay(library, entry, arguments.settings, input.Format()).value_or(0)
+            : 0;
+    OnTime onTime(input, output, static_cast<std::size_t>(std::max(delayFrames, 0L)));
+    const Outcome outcome = delayFrames > 0 ? Run(library, entry, request, onTime, onTime, report)
+                                            : Run(library, entry, request, input, output, report);
 
     if (file && !file->HasStarted()) {
         if (input.Frames() > 0)
@@ -99,6 +114,7 @@ void Apply(const Library& library, const Arguments& arguments) {
     if (!arguments.save.empty()) SaveRecord(arguments.save, outcome.record);
     if (file) file->Commit();
     std::cout << report.str();
+    if (file) Warn(file->FullScaleWarning());
 }
 
 int Main(int argc, char** argv) {
@@ -106,9 +122,6 @@ int Main(int argc, char** argv) {
     CLI::App app(
         "Runs Sonavex effects on sound files. Without arguments it gives a demonstration.");
     app.require_subcommand(0, 1);
-    app.failure_message([](const CLI::App*, const CLI::Error& error) {
-        return "sonavex-host: " + std::string(error.what()) + '\n';
-    });
     const CLI::App* list = app.add_subcommand("list", "Lists the effects");
     CLI::App* info = app.add_subcommand("info", "Shows an effect's parameters");
     info->add_option("effect", arguments.effect, "Name or id")->required();
@@ -124,7 +137,20 @@ int Main(int argc, char** argv) {
     apply->add_option("--reference", arguments.reference, "Recording to learn from");
     apply->add_option("--save", arguments.save, "File to store the learnt profile or analysis in");
     apply->add_option("--load", arguments.load, "Stored profile or analysis to use");
-    CLI11_PARSE(app, argc, argv);
+    apply->add_flag("--keep-delay", arguments.keepDelay,
+                    "Leave the effect's delay in the output, which is otherwise taken off");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& asked) {
+        return app.exit(asked);
+    } catch (const CLI::ParseError& mistake) {
+        // Every mistake ends as the host's own do, with a pointer to the help of its command.
+        const std::vector<CLI::App*> commands = app.get_subcommands();
+        const std::string command = commands.empty() ? "" : commands.front()->get_name() + " ";
+        std::cerr << "sonavex-host: " << mistake.what() << "; 'sonavex-host " << command
+                  << "--help' says what it takes\n";
+        return 1;
+    }
 
     const Library library(DefaultLibraryFile());
     if (*list) {

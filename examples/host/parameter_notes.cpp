@@ -6,19 +6,13 @@
 namespace sonavex::host {
 namespace {
 
-struct Note {
-    std::string_view effect;
-    std::string_view parameter;
-    std::string_view text;
-};
-
 constexpr std::string_view kStoredSettings = "a stored set of the other settings";
 constexpr std::string_view kModelPreset =
     "0 the default, 1 custom, which setting another parameter selects";
 constexpr std::string_view kPreview = "processes the mean of all channels only";
 constexpr std::string_view kSweepStart = "in frames: where the sweep starts";
 
-constexpr Note kNotes[] = {
+constexpr ParameterNote kNotes[] = {
     {"pitch-shift", "step", "the shift"},
     {"equaliser", "preset",
      "0 custom (setting a band selects it), 1 flat, 2 bass boost, 3 bass cut, 4 treble boost, "
@@ -241,9 +235,13 @@ bool IsBand(std::string_view parameter) {
 
 }  // namespace
 
+std::span<const ParameterNote> ParameterNotes() {
+    return kNotes;
+}
+
 std::string_view NoteOn(std::string_view effect, std::string_view parameter) {
     if (IsBand(parameter)) return "the gain of the octave band around that frequency";
-    const auto note = std::ranges::find_if(kNotes, [&](const Note& candidate) {
+    const auto note = std::ranges::find_if(kNotes, [&](const ParameterNote& candidate) {
         return (candidate.effect == effect || candidate.effect.empty()) &&
                candidate.parameter == parameter;
     });

@@ -35,6 +35,10 @@ constexpr double kClipSeconds = 2.0;
 /// How much of a pulse must come out, and how far above the mean of the match over the output.
 constexpr double kLeastGain = 0.1;
 constexpr double kLeastClearance = 20;
+/// A de-clicker removes a lone impulse over noise, an adaptive noise reducer holds down one in
+/// silence, and a tone burst serves where neither comes through.
+constexpr std::array kPulseKinds{PulseKind::kImpulseOverNoise, PulseKind::kImpulseInSilence,
+                                 PulseKind::kToneBurst};
 
 /// What Prober::Try answers where the example host, and not the effect, refuses a format.
 constexpr auto kHostRefuses = static_cast<HRESULT>(0x80004004);  // E_ABORT
@@ -46,7 +50,8 @@ std::string RefusalText(HRESULT result) {
 
 class Prober {
 public:
-    Prober(const Library& library, const EffectEntry& entry) : m_library(library), m_entry(entry) {}
+    Prober(const Library& library, const EffectEntry& entry, std::vector<std::string> settings = {})
+        : m_library(library), m_entry(entry), m_settings(std::move(settings)) {}
 
     /// S_OK when a short clip of the format went through, or the code that refused it.
     HRESULT Try(const AudioFormat& format, Layout layout) const {
@@ -60,7 +65,7 @@ public:
         entry.layout = layout;
         std::ostringstream report;
         try {
-            host::Run(m_library, entry, Request{}, input, output, report);
+            host::Run(m_library, entry, Request{.settings = m_settings}, input, output, report);
             return S_OK;
         } catch (const Error& error) {
             return Failed(error.Code()) ? error.Code() : kHostRefuses;
@@ -79,6 +84,7 @@ public:
 private:
     const Library& m_library;
     const EffectEntry& m_entry;
+    std::vector<std::string> m_settings;
 };
 
 /// Values under their keys, in the order each key was first met.
@@ -368,10 +374,7 @@ std::optional<std::string_view> WithoutDelay(const EffectEntry& entry) {
 std::string DelayLine(const Prober& prober, const Base& base) {
     if (const auto reason = WithoutDelay(prober.Entry())) return "Delay: " + std::string(*reason);
     const std::string probedWith = EncodingText(base.encoding) + ", " + CountText(base.channels);
-    // A de-clicker removes a lone impulse over noise, an adaptive noise reducer holds down one in
-    // silence, and a tone burst serves where neither comes through.
-    for (const PulseKind kind :
-         {PulseKind::kImpulseOverNoise, PulseKind::kImpulseInSilence, PulseKind::kToneBurst}) {
+    for (const PulseKind kind : kPulseKinds) {
         std::vector<std::pair<std::string, uint32_t>> findings;
         bool isThrough = true;
         for (const uint32_t rate : kDelayRates) {
@@ -390,6 +393,26 @@ std::string DelayLine(const Prober& prober, const Base& base) {
 }
 
 }  // namespace
+
+std::optional<long> MeasureFixedDelay(const Library& library, const EffectEntry& entry,
+                                      const std::vector<std::string>& settings,
+                                      const AudioFormat& format) {
+    const auto encoding = std::ranges::find_if(kEncodings, [&](const Encoding& candidate) {
+        return candidate.isFloat == IsFloatFormat(format) &&
+               candidate.bits == format.wBitsPerSample;
+    });
+    if (WithoutDelay(entry) || encoding == kEncodings.end()) return std::nullopt;
+    const Prober prober(library, entry, settings);
+    const Base base{*encoding, format.nChannels, format.nSamplesPerSec};
+    for (const PulseKind kind : kPulseKinds) {
+        const Delay delay = MeasureDelay(prober, base, base.rate, MakePulse(kind, base.rate));
+        if (delay.kind == Delay::Kind::kNotThrough) continue;
+        if (delay.kind != Delay::Kind::kMeasured || delay.lates[0] != delay.lates[1])
+            return std::nullopt;
+        return delay.lates[0];
+    }
+    return std::nullopt;
+}
 
 void ProbeEffect(const Library& library, const EffectEntry& entry, std::ostream& out) {
     const Prober prober(library, entry);

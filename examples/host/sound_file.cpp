@@ -1,19 +1,19 @@
 #include "sound_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "driver/error.h"
-#include "wav_header.h"
 
 namespace sonavex::host {
 namespace {
@@ -174,6 +174,45 @@ FileSource::FileSource(fs::path file, Samples samples)
         if (samples == Samples::kFilesOwn && encoding == Encoding())
             m_format = PcmFormat(m_info.samplerate, m_info.channels, bits);
     }
+    if ((m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) m_info.frames = CountFrames();
+    m_warning = ShortfallWarning();
+}
+
+sf_count_t FileSource::CountFrames() {
+    constexpr sf_count_t kBlockFrames = 16384;
+    std::vector<float> block(static_cast<std::size_t>(kBlockFrames * m_info.channels));
+    sf_count_t frames = 0;
+    for (sf_count_t read = 0;
+         (read = sf_readf_float(m_file.get(), block.data(), kBlockFrames)) > 0;)
+        frames += read;
+    if (sf_seek(m_file.get(), 0, SEEK_SET) != 0)
+        throw Error("cannot read " + m_path.string() + ": " + sf_strerror(m_file.get()));
+    return frames;
+}
+
+std::string FileSource::ShortfallWarning() const {
+    // libsndfile reads what the file holds, and logs a data chunk whose header says more as
+    // "data : 960000 (should be 384000)".
+    std::array<char, 4096> log{};
+    sf_command(m_file.get(), SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    std::istringstream lines(log.data());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string chunk, colon, should, be;
+        double promisedBytes = 0, heldBytes = 0;
+        if (!(words >> chunk >> colon >> promisedBytes >> should >> be) || colon != ":" ||
+            (chunk != "data" && chunk != "SSND") || should != "(should" || be != "be")
+            continue;
+        words >> heldBytes;
+        if (heldBytes >= promisedBytes || heldBytes <= 0) return {};
+        const double heldSeconds = static_cast<double>(m_info.frames) / m_info.samplerate;
+        std::ostringstream text;
+        text << std::setprecision(3) << m_path.string() << " ends early: its header promises "
+             << heldSeconds * promisedBytes / heldBytes << " s, and it holds " << heldSeconds
+             << " s";
+        return text.str();
+    }
+    return {};
 }
 
 void FileSource::Read(std::size_t first, std::span<uint8_t> block) {
@@ -194,28 +233,6 @@ void FileSource::Read(std::size_t first, std::span<uint8_t> block) {
     }
     if (!complete) throw Error("cannot read " + m_path.string() + ": it ends early or is damaged");
     m_position = first + block.size() / m_format.nBlockAlign;
-}
-
-TemporaryFile::TemporaryFile(fs::path target)
-    : m_target(std::move(target)), m_path(m_target.string() + ".XXXXXX") {
-    if (fs::exists(m_target) && !fs::is_regular_file(m_target))
-        throw Error("cannot write " + m_target.string() + ": not a regular file");
-    const int descriptor = mkstemp(m_path.data());
-    if (descriptor < 0)
-        throw Error("cannot write " + m_target.string() + ": " + std::strerror(errno));
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    close(descriptor);
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (!m_path.empty()) unlink(m_path.c_str());
-}
-
-void TemporaryFile::Commit() {
-    fs::rename(m_path, m_target);
-    m_path.clear();
 }
 
 FileSink::FileSink(fs::path file, int encoding)
@@ -242,18 +259,15 @@ void FileSink::Open(const AudioFormat& format) {
                     std::to_string(info.channels) + " channels at " +
                     std::to_string(info.samplerate) + " Hz into such a file");
     }
-    // Float samples call for the extensible WAV, which also says which speaker each channel feeds.
-    const int encoding = info.format & SF_FORMAT_SUBMASK;
-    if (m_container == SF_FORMAT_WAV &&
-        (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE))
-        info.format = SF_FORMAT_WAVEX | encoding;
+    // More than two channels call for the extensible WAV, which says which speaker each feeds.
+    if (m_container == SF_FORMAT_WAV && info.channels > 2)
+        info.format = SF_FORMAT_WAVEX | (info.format & SF_FORMAT_SUBMASK);
     m_file.reset(sf_open(m_temporary.Path().c_str(), SFM_WRITE, &info));
     if (!m_file)
         throw Error("cannot write " + m_temporary.Target().string() + ": " + sf_strerror(nullptr));
     sf_command(m_file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    m_isFloatWav = IsFloatWav(info.format);
-    // Its room before the data is where the format chunk grows on Commit.
-    if (m_isFloatWav) sf_command(m_file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    m_keepsBeyondFullScale = encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE;
 }
 
 void FileSink::Write(const AudioFormat& format, std::span<const uint8_t> block) {
@@ -261,13 +275,20 @@ void FileSink::Write(const AudioFormat& format, std::span<const uint8_t> block) 
     const std::size_t width = format.wBitsPerSample / 8;
     const auto count = static_cast<sf_count_t>(block.size() / width);
     sf_count_t written = 0;
+    m_samples += static_cast<uint64_t>(count);
     if (IsFloatFormat(format)) {
-        written = sf_write_float(m_file.get(), reinterpret_cast<const float*>(block.data()), count);
+        const std::span samples(reinterpret_cast<const float*>(block.data()), block.size() / width);
+        m_atFullScale += static_cast<uint64_t>(
+            std::ranges::count_if(samples, [](float sample) { return std::abs(sample) >= 1.0f; }));
+        written = sf_write_float(m_file.get(), samples.data(), count);
     } else {
+        // The highest and the lowest codes, left-justified as libsndfile takes them.
+        const int32_t highest = INT32_MAX & ~((int32_t{1} << (32 - 8 * width)) - 1);
         m_wide.assign(count, 0);
         for (std::size_t i = 0; i < m_wide.size(); ++i) {
             std::memcpy(&m_wide[i], &block[i * width], width);
             m_wide[i] = (m_wide[i] << (32 - 8 * width)) ^ SignFlip(width);
+            m_atFullScale += m_wide[i] == highest || m_wide[i] == INT32_MIN ? 1 : 0;
         }
         written = sf_write_int(m_file.get(), m_wide.data(), count);
     }
@@ -276,10 +297,21 @@ void FileSink::Write(const AudioFormat& format, std::span<const uint8_t> block) 
                     sf_strerror(m_file.get()));
 }
 
+std::string FileSink::FullScaleWarning() const {
+    if (m_atFullScale == 0) return {};
+    std::ostringstream text;
+    text << m_temporary.Target().string() << ": " << m_atFullScale << " samples (" << std::fixed
+         << std::setprecision(2)
+         << 100.0 * static_cast<double>(m_atFullScale) / static_cast<double>(m_samples) << " %) "
+         << (m_keepsBeyondFullScale
+                 ? "at or beyond full scale, which the float file keeps but players clip"
+                 : "clipped at full scale; a lower level keeps them");
+    return text.str();
+}
+
 void FileSink::Commit() {
     if (sf_close(m_file.release()) != 0)
         throw Error("cannot write " + m_temporary.Target().string());
-    if (m_isFloatWav) PadFloatFormatChunk(m_temporary.Path());
     m_temporary.Commit();
 }
 

@@ -8,6 +8,7 @@
 
 #include "driver/audio_stream.h"
 #include "driver/job.h"
+#include "temporary_file.h"
 
 namespace sonavex::host {
 
@@ -23,31 +24,22 @@ public:
 
     /// How the file itself stores its samples, as libsndfile's sub-format.
     int Encoding() const { return m_info.format & SF_FORMAT_SUBMASK; }
+    /// What the user should know before the file is used, such as that it ends before its header
+    /// says; empty where there is nothing.
+    const std::string& Warning() const { return m_warning; }
 
 private:
+    /// The frames that decoding gives, for files whose header only estimates them (MP3).
+    sf_count_t CountFrames();
+    std::string ShortfallWarning() const;
+
     std::filesystem::path m_path;
     SF_INFO m_info{};
     SoundFileHandle m_file;
     AudioFormat m_format{};
     std::size_t m_position = 0;
     std::vector<int> m_wide;
-};
-
-/// A file that is written under another name and takes the place of its target only on Commit.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::filesystem::path target);
-    ~TemporaryFile();
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::filesystem::path& Target() const { return m_target; }
-    const std::string& Path() const { return m_path; }
-    void Commit();
-
-private:
-    std::filesystem::path m_target;
-    std::string m_path;
+    std::string m_warning;
 };
 
 /// Writes the kind of file that the name's extension asks for, of those that libsndfile writes.
@@ -60,6 +52,8 @@ public:
     void Write(const AudioFormat& format, std::span<const uint8_t> block) override;
     bool HasStarted() const { return m_file != nullptr; }
     void Commit();
+    /// How many of the samples written reached full scale, where there were any; empty else.
+    std::string FullScaleWarning() const;
 
 private:
     void Open(const AudioFormat& format);
@@ -67,9 +61,11 @@ private:
     TemporaryFile m_temporary;
     int m_container;
     int m_encoding;
-    bool m_isFloatWav = false;
+    bool m_keepsBeyondFullScale = false;
     SoundFileHandle m_file{nullptr, sf_close};
     std::vector<int> m_wide;
+    uint64_t m_samples = 0;
+    uint64_t m_atFullScale = 0;
 };
 
 }  // namespace sonavex::host

@@ -68,6 +68,9 @@ void Job::NeedLesson(std::string_view what, std::string_view options) const {
 void Job::ApplySettings() {
     const std::vector<std::string_view> parameters = Split(entry.parameters);
     const std::vector<std::string_view> options = Split(entry.options);
+    // An effect may judge a value by another setting (a speed by whether the pitch is kept), so
+    // one that it refuses is given again once all the others are in, whatever their order.
+    std::vector<std::pair<const std::string*, uint32_t>> refused;
     for (const std::string& setting : request.settings) {
         const std::string name(NameOf(setting));
         const std::string_view text = ValueOf(setting);
@@ -78,7 +81,14 @@ void Job::ApplySettings() {
         }
         const auto index = static_cast<uint32_t>(found - parameters.begin());
         const ParamSlot value = ParseValue(InfoOf(effect.Effect(), index), name, text);
-        Check(effect.Effect().SetParam(index, &value), "the effect refuses " + setting);
+        // A later value of the same parameter stands in for a refused one.
+        std::erase_if(refused, [index](const auto& earlier) { return earlier.second == index; });
+        if (Failed(effect.Effect().SetParam(index, &value))) refused.emplace_back(&setting, index);
+    }
+    for (const auto& [setting, index] : refused) {
+        const ParamSlot value =
+            ParseValue(InfoOf(effect.Effect(), index), NameOf(*setting), ValueOf(*setting));
+        Check(effect.Effect().SetParam(index, &value), "the effect refuses " + *setting);
     }
 }
 

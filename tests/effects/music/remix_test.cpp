@@ -125,16 +125,38 @@ TEST(Remix, TheRecipeWritesTheSongCutToThePlan) {
     const Applied applied = RunRecipe("remix", Song(), {.settings = {"target-length=50"}});
     const Plan plan = PlanFor(AnalysedSong(), 50.0f);
     Sound expected{kSongRate, {{}, {}}};
+    // Where the output leaves one range of the song for another, which it fades over 10 ms.
+    std::vector<std::size_t> joins;
+    int64_t end = -1;
     for (const RemixSegment& segment : plan) {
+        if (segment.length == 0) continue;
+        if (end >= 0 && segment.start != end) joins.push_back(expected.Frames());
+        end = segment.start + segment.length;
         for (std::size_t c = 0; c < 2; ++c) {
             const SignalView piece = Slice(Song()[c], segment.start, segment.length);
             expected.channels[c].insert(expected.channels[c].end(), piece.begin(), piece.end());
         }
     }
-    EXPECT_EQ(applied.sound, expected);
+    ASSERT_EQ(applied.sound.Frames(), expected.Frames());
+    ASSERT_FALSE(joins.empty());
+    const auto nearAJoin = [&](std::size_t frame) {
+        return std::ranges::any_of(joins, [&](std::size_t join) {
+            return frame + kSongRate / 100 >= join && frame < join + kSongRate / 100;
+        });
+    };
+    for (std::size_t c = 0; c < 2; ++c) {
+        for (std::size_t i = 0; i < expected.Frames(); ++i) {
+            if (!nearAJoin(i)) {
+                ASSERT_EQ(applied.sound[c][i], expected[c][i]) << i;
+            }
+        }
+    }
     EXPECT_NEAR(static_cast<double>(applied.sound.Frames()) / kSongRate, 50.0, 1.0);
+    // Those of no length are left out.
+    const auto segments =
+        std::ranges::count_if(plan, [](const RemixSegment& segment) { return segment.length > 0; });
     EXPECT_THAT(applied.report,
-                testing::StartsWith("Segments: " + std::to_string(plan.size()) + ", "));
+                testing::StartsWith("Segments: " + std::to_string(segments) + ", "));
 
     // A stored analysis plans the same without a pass.
     const Applied again =
