@@ -56,6 +56,8 @@ bool CDeclipLpc::Classify(std::span<const float> frame, float threshold) {
         if (std::abs(frame[i]) >= threshold) m_clipped.push_back(static_cast<int32_t>(i));
     }
     if (m_clipped.empty()) return false;
+    m_observed.clear();
+    for (const int32_t i : m_clipped) m_observed.push_back(frame[i]);
     m_estimate.assign(frame.begin(), frame.end());
     for (const int32_t i : m_clipped) m_estimate[i] = 0.0f;
     std::ranges::copy(m_estimate, &m_known[m_maxOrder]);
@@ -104,13 +106,19 @@ bool CDeclipLpc::SolveForClipped(std::span<const float> filter) {
                                [](float sample) { return std::abs(sample) < kDivergedSample; });
 }
 
-/// Returns how far the estimates moved in all.
+/// Takes each solved sample, but no quieter than it reads: clipping only ever lowered a sample, so
+/// an estimate under the ceiling, or of the other sign, is held at the ceiling. Returns how far the
+/// estimates moved in all.
 float CDeclipLpc::AdoptSolution() {
     float change = 0.0f;
     for (std::size_t k = 0; k < m_clipped.size(); ++k) {
+        const float observed = m_observed[k];
+        const float solved = m_solution[k];
+        const float value =
+            observed > 0.0f ? std::max(solved, observed) : std::min(solved, observed);
         float& estimate = m_estimate[m_clipped[k]];
-        change += std::abs(estimate - m_solution[k]);
-        estimate = m_solution[k];
+        change += std::abs(estimate - value);
+        estimate = value;
     }
     return change;
 }

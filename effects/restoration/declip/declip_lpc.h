@@ -12,7 +12,8 @@
 namespace sonavex::declip {
 
 /// Restores the clipped samples of a frame. It takes them as missing, and in turn fits a linear
-/// predictor to the frame and gives them the values with the least prediction error.
+/// predictor to the frame and gives them the values with the least prediction error, each at least
+/// as loud as it was clipped to, with its sign.
 class CDeclipLpc {
 public:
     explicit CDeclipLpc(std::size_t frameSize);
@@ -43,6 +44,7 @@ private:
     int m_maxPasses = 20;
 
     std::vector<int32_t> m_clipped;
+    std::vector<float> m_observed;  // each clipped sample as it came, a floor to its magnitude
     std::vector<float> m_known;     // zero where clipped, and for m_maxOrder on either side
     std::vector<float> m_estimate;  // the frame in its current state
 

@@ -12,7 +12,6 @@ namespace {
 // Samples within this share of the clip level count as clipped. A share, not a fixed distance, so
 // that a quiet recording is read as a loud one would be.
 constexpr float kThresholdMargin = 0.01f;
-constexpr float kHeadroomGain = 0.95f;
 
 struct FrameSizeRow {
     int64_t rate;
@@ -28,12 +27,6 @@ constexpr FrameSizeRow kFrameSizes[] = {
 std::size_t FrameSizeFor(uint32_t sampleRate) {
     const auto distance = [=](const FrameSizeRow& row) { return std::abs(row.rate - sampleRate); };
     return std::ranges::min(kFrameSizes, {}, distance).frameSize;
-}
-
-float FrameGain(std::span<const float> frame) {
-    float peak = 1.0f;
-    for (const float sample : frame) peak = std::max(peak, std::abs(sample));
-    return kHeadroomGain / peak;
 }
 
 void ShiftOut(std::span<float> sum, std::size_t count) {
@@ -94,7 +87,6 @@ void CDeclipper::StepFrame(SampleQueue& out) {
     std::ranges::copy(m_input.View(), m_frame.begin());
     m_input.Drop(GetHop());
     m_restorer.Restore(m_frame, m_threshold, m_clipLevel);
-    numeric::Scale(m_frame, FrameGain(m_frame), m_frame);
 
     numeric::AddProduct(m_frame, m_window, m_overlapSum);
     numeric::Add(m_windowSum, m_window, m_windowSum);

@@ -11,8 +11,9 @@
 namespace sonavex::declip {
 
 /// Restores one clipped channel as a stream of frames that overlap by three quarters. Output sample
-/// k belongs to input sample k, and less than a frame is held back. Every frame is scaled by 0.95,
-/// and further if its restored peak would pass full scale.
+/// k belongs to input sample k, and less than a frame is held back. The level is kept: samples
+/// under the threshold come out as they went in, and restored peaks may pass full scale, as float
+/// allows.
 class CDeclipper {
 public:
     explicit CDeclipper(uint32_t sampleRate);

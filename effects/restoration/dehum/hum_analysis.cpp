@@ -32,12 +32,13 @@ void CStationarityMatrix::AddFrame(const BinValues& magnitudes) {
     ++m_columns;
 }
 
-void CStationarityMatrix::ComputeRatios(BinValues& ratios) {
+void CStationarityMatrix::ComputeRatios(BinValues& ratios, BinValues& keptLevels) {
     for (std::size_t bin = 0; bin < kBins; ++bin) {
         auto& row = m_rows[bin];
         const float peak = *std::max_element(row.begin(), row.begin() + kFramesForPeak);
         std::ranges::nth_element(row, row.begin() + kDropoutsIgnored);
-        ratios[bin] = peak < kSilentMagnitude ? 0.0f : row[kDropoutsIgnored] / peak;
+        keptLevels[bin] = row[kDropoutsIgnored];
+        ratios[bin] = peak < kSilentMagnitude ? 0.0f : keptLevels[bin] / peak;
     }
     m_columns = 0;
 }

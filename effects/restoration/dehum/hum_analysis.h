@@ -65,9 +65,9 @@ private:
 class CStationarityMatrix {
 public:
     void AddFrame(const BinValues& magnitudes);
-    /// Rates each bin of a full block, from 0 (fleeting or silent) to 1 (steady), and starts the
-    /// next block.
-    void ComputeRatios(BinValues& ratios);
+    /// Rates each bin of a full block, from 0 (fleeting or silent) to 1 (steady), gives the level
+    /// that each bin keeps through the block (its third lowest), and starts the next block.
+    void ComputeRatios(BinValues& ratios, BinValues& keptLevels);
 
 private:
     std::array<std::array<float, kFramesPerBlock>, kBins> m_rows{};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "effects/restoration/dehum/notch_filter.h"
 #include "platform/numeric/vector_math.h"
@@ -12,6 +13,15 @@ namespace {
 constexpr std::size_t kFirstBinSearched = 10;
 constexpr float kThresholdDeviations = 5.0f;
 
+// A band that is steadier than the rest is hum only when it is a line: the level it keeps through
+// the block stands this far (18 dB) above the median of the bins around it, which lie outside the
+// main lobe of a line's window and within a few of its widths. Hum 30 dB under speech stands 24 dB
+// or more above its neighbourhood, the steadiest bins of speech and of a room's noise 15 dB at
+// most. A song's notes may stand out as far as hum; they are told from it by how long they last.
+constexpr float kLineOverNeighbours = 7.94f;
+constexpr std::size_t kNearestNeighbourBins = 4;
+constexpr std::size_t kFarthestNeighbourBins = 12;
+
 constexpr int kProbeWidthDivisor = 7000;
 constexpr float kProbeEdgeGain[] = {0.01f};
 constexpr float kEqualEnergy = 0.025f;
@@ -20,6 +30,9 @@ constexpr int32_t kCandidateSpacingHz = 6;
 constexpr float kRunnerUpShare = 0.7f;
 constexpr float kHarmonicTolerance = 0.06f;
 constexpr float kHighestHarmonic = 5.0f;
+// Hum lasts: the answer needs votes from more than half of the blocks, within a hertz of it, as
+// the bands themselves come from the median over the blocks.
+constexpr int32_t kVoteReachHz = 1;
 
 using Vote = std::pair<int32_t, int32_t>;  // hertz, count
 
@@ -62,16 +75,19 @@ void CHumDetector::Feed(std::span<const float> samples) {
         m_spectrum.Magnitude(m_buffer.Frame(k), values);
         m_matrix.AddFrame(values);
     }
-    m_matrix.ComputeRatios(values);
+    m_matrix.ComputeRatios(values, m_keptLevels);
+    ++m_blocks;
     RecordSteadiness(values);
     FindBands();
-    for (const Band& band : m_bands)
-        RefineBand(BinToHz(band.firstBin - 1) + 1, BinToHz(band.lastBin));
+    for (const Band& band : m_bands) {
+        if (IsLine(band)) RefineBand(BinToHz(band.firstBin - 1) + 1, BinToHz(band.lastBin));
+    }
     m_buffer.DropAnalysed();
 }
 
 int32_t CHumDetector::GetFundamental() const {
     const auto [bestHz, bestVotes] = MostVoted(m_votesByHz);
+    if (!LastedThePass(bestHz)) return 0;
     const auto [secondHz, secondVotes] = MostVoted(m_votesByHz, bestHz);
     if (secondVotes == 0 ||
         static_cast<float>(secondVotes) / static_cast<float>(bestVotes) <= kRunnerUpShare)
@@ -109,6 +125,28 @@ void CHumDetector::FindBands() {
         if (m_bands.empty() || bin > m_bands.back().lastBin + 1) m_bands.push_back({bin, bin});
         m_bands.back().lastBin = bin;
     }
+}
+
+bool CHumDetector::IsLine(const Band& band) {
+    const std::span<const float> levels = m_keptLevels;
+    const float line = std::ranges::max(levels.subspan(band.firstBin, band.Bins()));
+    m_neighbours.clear();
+    for (std::size_t d = kNearestNeighbourBins; d <= kFarthestNeighbourBins; ++d) {
+        if (band.firstBin > d) m_neighbours.push_back(levels[band.firstBin - d]);
+        if (band.lastBin + d < kBins) m_neighbours.push_back(levels[band.lastBin + d]);
+    }
+    const auto middle = m_neighbours.begin() + static_cast<std::ptrdiff_t>(m_neighbours.size() / 2);
+    std::ranges::nth_element(m_neighbours, middle);
+    return line > kLineOverNeighbours * *middle;
+}
+
+bool CHumDetector::LastedThePass(int32_t hz) const {
+    const auto votes = std::span<const int32_t>(m_votesByHz);
+    const auto first = static_cast<std::size_t>(std::max(hz - kVoteReachHz, 0));
+    const std::size_t last =
+        std::min(static_cast<std::size_t>(hz + kVoteReachHz), votes.size() - 1);
+    const int32_t near = std::accumulate(votes.begin() + first, votes.begin() + last + 1, 0);
+    return 2 * near > m_blocks;
 }
 
 void CHumDetector::RefineBand(int32_t lowHz, int32_t highHz) {

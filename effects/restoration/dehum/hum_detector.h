@@ -12,8 +12,10 @@
 namespace sonavex::dehum {
 
 /// Finds the fundamental of mains hum. In every two seconds of signal it picks the bands that have
-/// stayed steadier than the rest, and votes for the whole hertz in each at which a notch takes the
-/// most energy away. Only the steadiness of every bin over the pass grows with the stream.
+/// stayed steadier than the rest and stand out of their neighbourhood as a line, and votes for the
+/// whole hertz in each at which a notch takes the most energy away. A frequency counts as hum only
+/// when more than half of the blocks voted for it. Only the steadiness of every bin over the pass
+/// grows with the stream.
 class CHumDetector {
 public:
     explicit CHumDetector(uint32_t sampleRate);
@@ -27,6 +29,8 @@ private:
     struct Band {
         std::size_t firstBin;
         std::size_t lastBin;
+
+        std::size_t Bins() const { return lastBin - firstBin + 1; }
     };
 
     /// Votes by whole hertz, up to the highest frequency of a bin.
@@ -35,6 +39,8 @@ private:
     void RecordSteadiness(const BinValues& ratios);
     float BandThreshold() const;
     void FindBands();
+    bool IsLine(const Band& band);
+    bool LastedThePass(int32_t hz) const;
     void RefineBand(int32_t lowHz, int32_t highHz);
     float NotchResidualEnergy(int32_t frequencyHz);
 
@@ -44,9 +50,12 @@ private:
     CMedianAccumulator m_below;  // of the bins below, within one block
     CMedianRows m_steadiness{kBins};
     std::vector<Band> m_bands;
+    BinValues m_keptLevels{};  // of the block, by bin
+    std::vector<float> m_neighbours;
     std::vector<int32_t> m_candidates;
     NotchFilterIpp m_probe;
     Votes m_votesByHz{};
+    int32_t m_blocks = 0;  // analysed
     std::array<float, kBlockSamples> m_residual{};
 };
 

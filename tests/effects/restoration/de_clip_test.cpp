@@ -29,8 +29,7 @@ TEST(DeClip, FindsTheCeilingAndRebuildsThePeaks) {
         const Signal clipped = Clipped(clean, 0.7f);
         const Applied applied = RunRecipe("de-clip", Mono(clipped), {});
         EXPECT_THAT(applied.report, testing::StartsWith("clip level -3.098"));
-        EXPECT_GT(SnrDb(Scaled(clean, 0.95), applied.sound[0]),
-                  SnrDb(clean, clipped) + leastGainDb);
+        EXPECT_GT(SnrDb(clean, applied.sound[0]), SnrDb(clean, clipped) + leastGainDb);
     }
 }
 
@@ -42,8 +41,39 @@ TEST(DeClip, RestoresQuietRecordingsAsWellAsLoudOnes) {
         const Signal clean = Scaled(speech, std::pow(10.0, peakDb / 20) / Peak(speech));
         const Signal clipped = Clipped(clean, static_cast<float>(0.7 * Peak(clean)));
         const Applied applied = RunRecipe("de-clip", Mono(clipped), {});
-        EXPECT_GT(SnrDb(Scaled(clean, 0.95), applied.sound[0]), SnrDb(clean, clipped) + 6.5)
-            << peakDb << " dBFS";
+        EXPECT_GT(SnrDb(clean, applied.sound[0]), SnrDb(clean, clipped) + 7) << peakDb << " dBFS";
+    }
+}
+
+// Recorded speech raised until a share of its samples passes full scale, and clipped there. In
+// float the rebuilt peaks rise past full scale; held to full scale again, as in a 16-bit file, no
+// restored sample falls under the ceiling, and the output is the input but for the samples within
+// the threshold's margin under it, which count as clipped.
+TEST(DeClip, RestoresSpeechClippedAtFullScale) {
+    const Signal speech = RecordedSpeech().channels[0];
+    Signal levels = Scaled(speech, 1.0);
+    for (float& level : levels) level = std::abs(level);
+    std::ranges::sort(levels, std::greater<>());
+    const std::pair<double, double> cases[] = {
+        {0.0002, 0}, {0.0027, 3}, {0.01, 3}, {0.047, 3}, {0.126, 0}};
+    for (const auto& [share, leastGainDb] : cases) {
+        SCOPED_TRACE(share);
+        const auto at = static_cast<std::size_t>(share * static_cast<double>(levels.size()));
+        const Signal clean = Scaled(speech, 1.0 / levels[at]);
+        const Signal clipped = Clipped(clean, 1.0f);
+        const Sound out = Apply("de-clip", Mono(clipped));
+        EXPECT_GT(SnrDb(clean, out[0]), SnrDb(clean, clipped) + leastGainDb);
+        EXPECT_GT(Peak(out[0]), 1.05);
+        const Signal held = Clipped(out[0], 1.0f);
+        EXPECT_GT(SnrDb(clean, held), SnrDb(clean, clipped) - 0.01);
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            // Under the threshold, 1 % below the ceiling, the input comes back as it was.
+            const float moved = std::abs(clipped[i]) < 0.99f ? 1e-6f : 0.01f;
+            ASSERT_NEAR(held[i], clipped[i], moved) << i;
+            if (std::abs(clipped[i]) == 1.0f) {
+                ASSERT_EQ(held[i], clipped[i]) << i;
+            }
+        }
     }
 }
 
@@ -64,7 +94,7 @@ TEST(DeClip, TakesTheLowestCeilingThatIsNearItsChannelsPeak) {
     }
 }
 
-TEST(DeClip, OnlyScalesWhatItCannotRestore) {
+TEST(DeClip, LeavesWhatItCannotRestore) {
     Signal spoiled = Clipped(Sine(1000, 1.0, 500), 0.5f);
     for (std::size_t i = 0; i < spoiled.size(); i += 48) spoiled[i] = NAN;  // no estimate converges
     const std::pair<Signal, const char*> cases[] = {
@@ -74,7 +104,7 @@ TEST(DeClip, OnlyScalesWhatItCannotRestore) {
     for (const uint32_t rate : {kRate, 12345u}) {
         for (const auto& [in, setting] : cases) {
             EXPECT_THAT(Apply("de-clip", Mono(in, rate), {setting})[0],
-                        testing::Pointwise(testing::FloatNear(1e-6), Scaled(in, 0.95)))
+                        testing::Pointwise(testing::FloatNear(1e-6), in))
                 << setting;
         }
         // A host's NaN reaches the restorer as 0, so it is handed one directly.
@@ -83,16 +113,15 @@ TEST(DeClip, OnlyScalesWhatItCannotRestore) {
         SampleQueue out;
         restorer.Process(spoiled, out);
         restorer.Flush(out);
-        EXPECT_THAT(out.View(), testing::Pointwise(testing::NanSensitiveFloatNear(1e-6),
-                                                   Scaled(spoiled, 0.95)));
+        EXPECT_THAT(out.View(), testing::Pointwise(testing::NanSensitiveFloatNear(1e-6), spoiled));
     }
 }
 
-TEST(DeClip, KeepsRestoredPeaksBelowFullScale) {
+TEST(DeClip, RebuildsASineOverFullScale) {
     const Signal clean = Sine(440, 1.02, 10000);
     const Sound out = Apply("de-clip", Mono(Clipped(clean, 1.0f)));
     EXPECT_GT(SiSdrDb(clean, out[0]), 35);
-    EXPECT_NEAR(Peak(out[0]), 0.94, 0.0101);
+    EXPECT_NEAR(Peak(out[0]), 1.02, 0.005);
 }
 
 TEST(DeClip, ReleasesWholeHopsUntilItIsFlushed) {
@@ -234,9 +263,11 @@ Reference RestoreByTheRules(const Signal& frame, float threshold, float clipLeve
         }
         double change = 0;
         for (std::size_t k = 0; k < c; ++k) {
-            change += std::abs(x[clipped[k]] + y[k]);
-            x[clipped[k]] = -y[k];
-            result.frame[clipped[k]] = static_cast<float>(-y[k]);
+            const double ceiling = frame[clipped[k]];
+            const double value = ceiling > 0 ? std::max(-y[k], ceiling) : std::min(-y[k], ceiling);
+            change += std::abs(x[clipped[k]] - value);
+            x[clipped[k]] = value;
+            result.frame[clipped[k]] = static_cast<float>(value);
         }
         result.passes = pass + 1;
         if (pass > 0 && rules.ignored != Stop::kSettled &&
@@ -264,16 +295,16 @@ TEST(DeClipLpc, SpendsItsPassBudgetAndStopsByItsRules) {
         int passes;
     };
     const Case cases[] = {
-        // 121 of 512 clipped: past a tenth, so the fewest passes
-        {"heavy", Slice(speech, 150000, 512), 0.9, {.minPasses = 1}, Stop::kBudget, 1},
-        {"heavy", Slice(speech, 150000, 512), 0.9, {.minPasses = 2}, Stop::kBudget, 2},
-        {"heavy", Slice(speech, 150000, 512), 0.9, {.minPasses = 3}, Stop::kBudget, 3},
+        // 56 of 512 clipped: past a tenth, so the fewest passes
+        {"heavy", Slice(speech, 250000, 512), 0.6, {.minPasses = 1}, Stop::kBudget, 1},
+        {"heavy", Slice(speech, 250000, 512), 0.6, {.minPasses = 2}, Stop::kBudget, 2},
+        {"heavy", Slice(speech, 250000, 512), 0.6, {.minPasses = 3}, Stop::kBudget, 3},
         // 25 of 512: 1 + ((0.1 - 25/512) / 0.1)^4 x 39 = 3.68, and 3 + 0.0687 x 17 = 4.17
         {"light", Slice(speech, 144000, 512), 0.8, wide, Stop::kBudget, 3},
         {"light", Slice(speech, 144000, 512), 0.8, {}, Stop::kBudget, 4},
         {"one sample", Slice(speech, 120000, 512), 0.9, {}, Stop::kUnstable, 1},
-        {"settling", Slice(speech, 120000, 512), 0.7, {}, Stop::kSettled, 5},
-        {"far past full scale", loud, 0.95, wide, Stop::kDiverged, 3},
+        {"settling", Slice(speech, 120000, 512), 0.7, {}, Stop::kSettled, 4},
+        {"far past full scale", loud, 0.95, wide, Stop::kDiverged, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

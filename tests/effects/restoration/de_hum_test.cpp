@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "effects/restoration/dehum/median_accumulator.h"
 #include "effects/restoration/dehum/notch_filter.h"
@@ -54,6 +57,21 @@ TEST(DeHum, FindsTheFundamental) {
 
     const Sound tooShort = Mono(Sine(50, 0.1, Seconds(2.4)));
     EXPECT_EQ(Apply("de-hum", tooShort, {"mode=1"}), tooShort);  // a frequency of 0 passes all
+}
+
+// Recordings without a line in their spectrum hold no hum, though their voices, notes and room
+// noise are steadier in places than the rest; hum 30 dB under the recorded speech is found.
+TEST(DeHum, FindsHumOnlyWhereThereIsSome) {
+    const Signal speech = RecordedSpeech().channels[0];
+    const double humAmplitude = std::sqrt(2.0) * std::pow(10.0, (RmsDb(speech) - 30) / 20);
+    std::vector<std::pair<Sound, std::string>> cases = {
+        {Mono(speech), "no hum found\n"},
+        {Mono(Mix(speech, Sine(50, humAmplitude, speech.size()))), "hum at 50 Hz\n"},
+        {Mono(Mix(speech, Sine(60, humAmplitude, speech.size()))), "hum at 60 Hz\n"},
+    };
+    for (const char* song : kSongs) cases.emplace_back(RecordedSong(song), "no hum found\n");
+    for (const auto& [in, report] : cases)
+        EXPECT_EQ(RunRecipe("de-hum", in, {.settings = {"mode=1"}}).report, report);
 }
 
 TEST(DeHum, GivesTheRemovedHumEvenInPlace) {
