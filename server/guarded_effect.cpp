@@ -73,12 +73,21 @@ public:
     DSP_ID GetEffectId() override { return m_effect->GetEffectId(); }
 
 private:
-    /// An effect that refused a format and still gives its buffer sizes has kept the one before.
-    void FollowFormat(const AudioFormat& format, HRESULT answer) {
+    /// Follows the format that the effect says it holds after an answer. Where it cannot say (it
+    /// answers E_NOTIMPL, or succeeds without a format), a format it took is the one offered, and
+    /// after a refusal it keeps the one before. The copy is made ready for the block it prefers.
+    void FollowFormat(const AudioFormat& offered, HRESULT answer) {
+        AudioFormat held{};
+        const HRESULT asked = m_effect->GetInputType(&held);
+        if (Succeeded(asked) && held.nChannels != 0) {
+            m_input.Follow(held, S_OK, true);
+        } else if (Failed(asked) && asked != E_NOTIMPL) {
+            m_input.Follow(offered, E_FAIL, false);
+        } else {
+            m_input.Follow(offered, answer, true);
+        }
         BufferInfo info{};
-        const bool hasFormat = Succeeded(m_effect->GetBufferInfo(&info));
-        m_input.Follow(format, answer, hasFormat);
-        if (hasFormat) m_input.Prepare(info.inBytes);
+        m_input.Prepare(Succeeded(m_effect->GetBufferInfo(&info)) ? info.inBytes : 0);
     }
 
     template <typename Operation>

@@ -12,6 +12,7 @@
 #include "demonstration.h"
 #include "describe.h"
 #include "driver/catalogue.h"
+#include "ending.h"
 #include "on_time.h"
 #include "probe.h"
 #include "sound_file.h"
@@ -128,6 +129,10 @@ int Main(int argc, char** argv) {
     CLI::App* probe =
         app.add_subcommand("probe", "Tries which formats an effect takes, and its delay");
     probe->add_option("effect", arguments.effect, "Name or id")->required();
+    CLI::App* ending = app.add_subcommand("ending", "Measures how an effect's stream ends");
+    ending->add_option("effect", arguments.effect, "Name or id")->required();
+    ending->add_option("--set", arguments.settings, "NAME=VALUE, as 'info' lists them")
+        ->allow_extra_args(false);
     CLI::App* apply = app.add_subcommand("apply", "Runs an effect on a file");
     apply->add_option("effect", arguments.effect, "Name or id")->required();
     apply->add_option("in", arguments.input, "Sound file to read")->required();
@@ -159,6 +164,8 @@ int Main(int argc, char** argv) {
         DescribeEffect(library, FindEffect(arguments.effect), std::cout);
     } else if (*probe) {
         ProbeEffect(library, FindEffect(arguments.effect), std::cout);
+    } else if (*ending) {
+        DescribeEnding(library, FindEffect(arguments.effect), arguments.settings, std::cout);
     } else if (*apply) {
         Apply(library, arguments);
     } else {

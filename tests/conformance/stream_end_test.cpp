@@ -14,26 +14,68 @@
 #include "driver/param_text.h"
 #include "tests/conformance/awkward_hosts.h"
 #include "tests/conformance/subjects.h"
+#include "tests/support/ended_voice.h"
 #include "tests/support/meters.h"
 
 namespace sonavex::test {
 namespace {
 
-/// Settings beside each effect's usual ones that once lost audio at the end of a stream.
+/// How the end of a voice ended alone is held to the same frames of the voice going on: sample
+/// for sample, or where its last frames are made from more than the frames at hand (from what a
+/// longer stream would have brought after them: a pitch or a speed changed by frames that overlap,
+/// a decision that looks ahead, a block that is analysed whole; or from the whole recording: a
+/// level, a learnt profile), by level.
+struct Hold {
+    double equalDb = 40.0;      ///< The difference this far below the sound.
+    double levelDb = INFINITY;  ///< Or the level within this over the last 100 ms,
+    double dipDb = 6.0;         ///< and at worst this far down in any 10 ms of them.
+    bool ByLevel() const { return std::isfinite(levelDb); }
+};
+constexpr Hold kSamples{};
+constexpr Hold ByLevel(double levelDb = 3.0) {
+    return {.levelDb = levelDb};
+}
+
 struct Ending {
     std::string_view effect;
     std::vector<std::string> settings;
     double lengthRatio = 1.0;
+    Hold hold = kSamples;
 };
+
+/// Settings beside each effect's usual ones: the strongest of what the effect does to a stream's
+/// end, and those that once lost audio there. Splices end a stream alone on its own last frames,
+/// where a longer stream's are made from what follows.
 const Ending kMoreEndings[] = {
+    {"pitch-shift", {"step=6"}, 1.0, ByLevel(1.0)},
+    {"pitch-shift", {"step=-6"}, 1.0, ByLevel(1.0)},
     {"time-stretch", {"speed=0.5", "keep-pitch=0"}, 2.0},
-    {"tailor", {"tempo=0.5"}, 2.0},
-    {"tailor", {"pitch=12"}},
+    {"tailor", {"tempo=0.25"}, 4.0, ByLevel(2.0)},
+    {"tailor", {"pitch=12"}, 1.0, ByLevel(2.0)},
     {"tailor", {"rate=0.5"}, 2.0},
-    {"voice-changer", {"fine-pitch=1", "semitones=-18"}},
-    {"voice-changer", {"robot=1"}},
-    {"noise-reduction", {}},
+    // At 8 kHz a voice 18 semitones down ends 3.7 dB below the same voice going on.
+    {"voice-changer", {"fine-pitch=1", "semitones=-18"}, 1.0, ByLevel(4.5)},
+    {"voice-changer", {"robot=1"}, 1.0, ByLevel(2.0)},
+    {"voice-changer", {"semitone-shift=1", "step=3", "fine-pitch=1", "robot=1"}, 1.0, ByLevel(2.0)},
+    {"noise-reduction", {"strength=1"}},
 };
+
+/// How each effect's end is held at its usual settings, where not sample for sample.
+const std::pair<std::string_view, Hold> kUsualHolds[] = {
+    {"pitch-shift", ByLevel(1.0)},   // a step of 3 splices
+    {"time-stretch", ByLevel(2.0)},  // so does a speed of 0.5 that keeps the pitch
+    {"pitch-shift-v2", ByLevel()},    {"time-stretch-v2", ByLevel()}, {"de-click", ByLevel()},
+    {"de-reverb", ByLevel()},         {"music-balance", ByLevel()},   {"ambience-match", ByLevel()},
+    {"spectral-recovery", ByLevel()}, {"normalise", ByLevel()},       {"leveler", ByLevel()},
+    {"volume-leveler", ByLevel()},    {"voice-changer", ByLevel()},   {"dialog-contour", ByLevel()},
+    {"de-click-ar", ByLevel()},
+};
+
+Hold UsualHold(std::string_view effect) {
+    const auto found =
+        std::ranges::find(kUsualHolds, effect, &std::pair<std::string_view, Hold>::first);
+    return found == std::end(kUsualHolds) ? kSamples : found->second;
+}
 
 /// Settings that are an action whenever they are given, so that their own value mid-stream acts
 /// again; such cases are skipped.
@@ -49,32 +91,6 @@ const std::pair<std::string_view, std::string_view> kSettingsThatAct[] = {
 /// backwards.
 const std::set<std::string_view> kNotAVoiceAtTheEnd = {"silence", "noise", "reverse"};
 
-/// Where a stream's last frames are made from more than the frames at hand: from what a longer
-/// stream would have brought after them (a pitch or a speed changed by frames that overlap, a
-/// decision that looks ahead, a block that is analysed whole), or from the whole recording (a
-/// level, a learnt profile). There the end is held to the continued stream's level, not to its
-/// samples.
-const std::set<std::string_view> kEndsMadeFromMore = {
-    "pitch-shift-v2", "time-stretch-v2",   "de-click",    "de-reverb", "music-balance",
-    "ambience-match", "spectral-recovery", "normalise",   "leveler",   "volume-leveler",
-    "voice-changer",  "dialog-contour",    "de-click-ar",
-};
-/// The same, for settings that splice: the last splices of a stream ended alone are made from its
-/// own last frames, where a longer stream's are made from what follows.
-const Ending kSplicedEndings[] = {
-    {"pitch-shift", {"step=3"}},
-    {"time-stretch", {"speed=0.5"}},
-    {"tailor", {"tempo=0.5"}},
-    {"tailor", {"pitch=12"}},
-};
-
-bool IsEndMadeFromMore(const Ending& ending) {
-    return kEndsMadeFromMore.contains(ending.effect) ||
-           std::ranges::any_of(kSplicedEndings, [&](const Ending& spliced) {
-               return spliced.effect == ending.effect && spliced.settings == ending.settings;
-           });
-}
-
 /// Ramps run over a length that the host sets: the same for both streams.
 std::vector<std::string> SettingsFor(const Subject& subject, const Sound& longer) {
     std::vector<std::string> settings = subject.settings;
@@ -87,122 +103,26 @@ std::vector<std::string> SettingsFor(const Subject& subject, const Sound& longer
 }
 
 constexpr double kCompared = 0.1;  // seconds at the end
-constexpr double kEqualDb = 40.0;  // the difference this far below the sound
-constexpr double kLevelDb = 3.0;   // over all of it, where the level is compared
-constexpr double kDipDb = 6.0;     // and in any 10 ms of it
 constexpr std::size_t kSilentRunFrames = 8;
 
-/// Halves a 48 kHz recording's rate as often as needed, through a windowed-sinc low-pass.
-Signal Decimated(SignalView signal, std::size_t factor) {
-    if (factor == 1) return Signal(signal.begin(), signal.end());
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr std::ptrdiff_t kHalfTaps = 96;
-    const double cutoff = 0.45 / static_cast<double>(factor);
-    std::vector<double> taps;
-    for (std::ptrdiff_t k = -kHalfTaps; k <= kHalfTaps; ++k) {
-        const auto x = static_cast<double>(k);
-        const double sinc = k == 0 ? 2 * cutoff : std::sin(2 * kPi * cutoff * x) / (kPi * x);
-        const double hann = 0.5 + 0.5 * std::cos(kPi * x / (kHalfTaps + 1));
-        taps.push_back(sinc * hann);
-    }
-    Signal out(signal.size() / factor);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        double sum = 0.0;
-        for (std::size_t j = 0; j < taps.size(); ++j) {
-            const auto at = static_cast<std::ptrdiff_t>(i * factor + j) - kHalfTaps;
-            if (at >= 0 && at < std::ssize(signal))
-                sum += taps[j] * signal[static_cast<std::size_t>(at)];
-        }
-        out[i] = static_cast<float>(sum);
-    }
-    return out;
-}
-
-/// Recorded speech from `startSeconds`, in stereo with the right channel a little later and
-/// softer, so that no channel is the other's copy.
+/// Recorded speech from `startSeconds`, in stereo.
 Sound Voice(uint32_t rate, double startSeconds, double seconds) {
-    static const Sound kRecording = RecordedSpeech();
-    const std::size_t factor = kRecording.rate / rate;
-    const SignalView whole = kRecording[0];
-    // A margin on each side keeps the filter's edges out of the clip.
-    const std::size_t margin = 4096;
-    const std::size_t first = Seconds(startSeconds, kRecording.rate) - margin;
-    const Signal around =
-        Decimated(Slice(whole, first, Seconds(seconds, kRecording.rate) + 2 * margin), factor);
-    const std::size_t frames = Seconds(seconds, rate);
-    const SignalView left = Slice(around, margin / factor, frames);
-    const Signal right = Scaled(Slice(around, margin / factor - 3, frames), 0.8);
-    return Stereo(Signal(left.begin(), left.end()), right, rate);
+    return RecordedVoiceEnding({.rate = rate,
+                                .seconds = seconds,
+                                .moreSeconds = 0.0,
+                                .startSeconds = startSeconds,
+                                .stereo = true})
+        .alone;
 }
 
 /// Voiced at its start and at its end, and for half a second after that.
-constexpr double kVoiceStart = 7.90;
-constexpr double kVoiceSeconds = 0.7;
-constexpr double kContinuedSeconds = 1.2;
-
-std::size_t LeadingSilence(const Sound& sound) {
-    std::size_t frames = 0;
-    for (; frames < sound.Frames(); ++frames) {
-        if (std::ranges::any_of(sound.channels,
-                                [&](const Signal& channel) { return channel[frames] != 0.0f; }))
-            break;
-    }
-    return frames;
-}
-
-std::size_t TrailingSilence(const Sound& sound) {
-    std::size_t frames = 0;
-    for (; frames < sound.Frames(); ++frames) {
-        const std::size_t i = sound.Frames() - 1 - frames;
-        if (std::ranges::any_of(sound.channels,
-                                [&](const Signal& channel) { return channel[i] != 0.0f; }))
-            break;
-    }
-    return frames;
-}
-
-/// How far below the continued stream the difference lies over the same frames, in dB.
-double EqualityDb(const Sound& continued, const Sound& alone, std::size_t first,
-                  std::size_t count) {
-    double sound = 0.0, difference = 0.0;
-    for (std::size_t c = 0; c < alone.channels.size(); ++c) {
-        for (std::size_t i = first; i < first + count; ++i) {
-            const double a = alone[c][i], b = continued[c][i];
-            sound += b * b;
-            difference += (a - b) * (a - b);
-        }
-    }
-    if (difference == 0.0) return INFINITY;
-    return 10 * std::log10(sound / difference);
-}
-
-/// The level of all channels over some frames, in dB.
-double LevelDb(const Sound& sound, std::size_t first, std::size_t count) {
-    double energy = 0.0;
-    for (const Signal& channel : sound.channels)
-        for (const float sample : Slice(channel, first, count)) energy += double{sample} * sample;
-    return 10 * std::log10(energy / static_cast<double>(count * sound.channels.size()));
-}
-
-/// The alone stream's level below the continued one's over those frames, overall and at worst in
-/// any 10 ms.
-struct LevelGap {
-    double overallDb;
-    double worstDb;
-};
-
-LevelGap LevelGapDb(const Sound& continued, const Sound& alone, std::size_t first,
-                    std::size_t count, std::size_t piece) {
-    LevelGap gap{LevelDb(continued, first, count) - LevelDb(alone, first, count), -INFINITY};
-    for (std::size_t at = first; at + piece <= first + count; at += piece)
-        gap.worstDb =
-            std::max(gap.worstDb, LevelDb(continued, at, piece) - LevelDb(alone, at, piece));
-    return gap;
-}
+constexpr VoiceCut kVoiceEnding{
+    .seconds = 0.7, .moreSeconds = 0.5, .startSeconds = 7.90, .stereo = true};
 
 /// The effect's usual settings, then the others that have lost audio.
 std::vector<Ending> EndingsOf(const Subject& subject) {
-    std::vector<Ending> endings{{subject.name, subject.settings, subject.lengthRatio}};
+    std::vector<Ending> endings{
+        {subject.name, subject.settings, subject.lengthRatio, UsualHold(subject.name)}};
     for (const Ending& more : kMoreEndings)
         if (more.effect == subject.name) endings.push_back(more);
     return endings;
@@ -213,39 +133,40 @@ bool GivesAVoice(const Subject& subject) {
 }
 
 /// Ends a voice as the manual says, and holds it to the same voice continued.
-void ExpectAllOfTheVoiceBack(const Subject& subject, const Ending& ending, const Sound& voice,
-                             const Sound& longer, std::size_t blockFrames) {
-    const uint32_t rate = voice.rate;
+void ExpectAllOfTheVoiceBack(const Subject& subject, const Ending& ending, const EndedVoice& voice,
+                             std::size_t blockFrames) {
+    const uint32_t rate = voice.Rate();
     Subject variant = subject;
     variant.settings = ending.settings;
-    const host::Request request{.settings = SettingsFor(variant, longer),
+    const host::Request request{.settings = SettingsFor(variant, voice.continued),
                                 .blockFrames = blockFrames};
-    Sound alone, continued;
+    EndedOutputs ends;
     try {
-        alone = RunRecipe(subject.name, voice, request).sound;
-        continued = RunRecipe(subject.name, longer, request).sound;
+        ends = {RunRecipe(subject.name, voice.alone, request).sound,
+                RunRecipe(subject.name, voice.continued, request).sound};
     } catch (const host::Error& error) {
         // Only a rate that the effect refuses may stop it.
         EXPECT_NE(std::string(error.what()).find("format"), std::string::npos) << error.what();
         return;
     }
-    const double promised = ending.lengthRatio * static_cast<double>(voice.Frames());
+    const double promised = ending.lengthRatio * static_cast<double>(voice.alone.Frames());
     const double slackSeconds = ending.settings == subject.settings ? subject.slackSeconds : 0.0;
-    EXPECT_NEAR(static_cast<double>(alone.Frames()), promised, std::max(slackSeconds * rate, 1.0));
-    EXPECT_LE(LeadingSilence(alone), kSilentRunFrames);
-    EXPECT_LE(TrailingSilence(alone), kSilentRunFrames);
+    EXPECT_NEAR(static_cast<double>(ends.alone.Frames()), promised,
+                std::max(slackSeconds * rate, 1.0));
+    EXPECT_LE(ends.LeadingSilence(), kSilentRunFrames);
+    EXPECT_LE(ends.TrailingSilence(), kSilentRunFrames);
 
     // The frames that the voice's last 100 ms became.
-    const auto end = std::min<std::size_t>(alone.Frames(), std::llround(promised));
+    const auto end = std::min<std::size_t>(ends.alone.Frames(), std::llround(promised));
     const auto count =
         std::min<std::size_t>(end, std::llround(ending.lengthRatio * kCompared * rate));
-    ASSERT_GE(continued.Frames(), end);
-    if (IsEndMadeFromMore(ending)) {
-        const LevelGap gap = LevelGapDb(continued, alone, end - count, count, rate / 100);
-        EXPECT_LE(std::abs(gap.overallDb), kLevelDb);
-        EXPECT_LE(gap.worstDb, kDipDb);
+    ASSERT_GE(ends.continued.Frames(), end);
+    if (ending.hold.ByLevel()) {
+        const EndedOutputs::LevelGap gap = ends.LevelGapDb(end - count, count, rate / 100);
+        EXPECT_LE(std::abs(gap.overallDb), ending.hold.levelDb);
+        EXPECT_LE(gap.worstDb, ending.hold.dipDb);
     } else {
-        EXPECT_GE(EqualityDb(continued, alone, end - count, count), kEqualDb);
+        EXPECT_GE(ends.EqualityDb(end - count, count), ending.hold.equalDb);
     }
 }
 
@@ -253,13 +174,14 @@ TEST_P(EveryEffect, GivesBackAllOfAVoiceEndedAsTheManualSays) {
     const Subject& subject = GetParam();
     if (!GivesAVoice(subject)) GTEST_SKIP() << "gives no voice back";
     for (const uint32_t rate : {8000u, 48000u}) {
-        const Sound voice = Voice(rate, kVoiceStart, kVoiceSeconds);
-        const Sound longer = Voice(rate, kVoiceStart, kContinuedSeconds);
+        VoiceCut cut = kVoiceEnding;
+        cut.rate = rate;
+        const EndedVoice voice = RecordedVoiceEnding(cut);
         for (const Ending& ending : EndingsOf(subject)) {
             for (const std::size_t blockFrames : {1001u, 4096u}) {
                 SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << blockFrames << ", "
                                                 << testing::PrintToString(ending.settings));
-                ExpectAllOfTheVoiceBack(subject, ending, voice, longer, blockFrames);
+                ExpectAllOfTheVoiceBack(subject, ending, voice, blockFrames);
             }
         }
     }

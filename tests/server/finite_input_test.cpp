@@ -5,54 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
-namespace {
-
-std::atomic<long> allocations = 0;
-
-}  // namespace
-
-// Counts every allocation of this program, so that a test can see those made by a call. Kept out of
-// line, where the compiler sees new and delete as the pair that they are.
-[[gnu::noinline]] void* operator new(std::size_t bytes) {
-    ++allocations;
-    if (void* memory = std::malloc(bytes == 0 ? 1 : bytes)) return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(bytes == 0 ? 1 : bytes);
-}
-// Every form that frees must meet a form of ours that allocates, or the sanitisers see a mismatch.
-[[gnu::noinline]] void* operator new[](std::size_t bytes) {
-    return operator new(bytes);
-}
-[[gnu::noinline]] void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
-    return operator new(bytes, tag);
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete(void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
-[[gnu::noinline]] void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-    std::free(memory);
-}
+#include "tests/support/allocations.h"
 
 namespace sonavex::test {
 namespace {
@@ -120,14 +76,14 @@ TEST(FiniteInput, CleansAPreparedBlockWithoutAllocating) {
     uint8_t* const planes[] = {reinterpret_cast<uint8_t*>(left.data()),
                                reinterpret_cast<uint8_t*>(right.data())};
 
-    const long before = allocations;
+    const AllocationCounter allocations;
     EXPECT_EQ(BadSamplesHandedOn(input, block), 0u);
     float seen = -1;
     input.Planar(planes, kFrames * kChannels * sizeof(float), [&](uint8_t* const* clean) {
         seen = reinterpret_cast<const float*>(clean[1])[1000];
         return S_OK;
     });
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocations.Count(), 0);
     EXPECT_EQ(seen, 0.0f);
     EXPECT_EQ(right[1000], INFINITY);  // the host's block is only read
 }

@@ -1,6 +1,8 @@
 #include "effects/timepitch/pitch_shift/pitch_shift_adapter.h"
 
-#include "dsp/sample_queue.h"
+#include <algorithm>
+#include <utility>
+
 #include "effects/timepitch/pitch_shift/pitch_shifter.h"
 #include "sonavex/params/pitch_shift.h"
 
@@ -14,8 +16,9 @@ constexpr ParamSpec kParams[] = {
 };
 
 /// The output room of one block, the most that it holds of each channel, the stream's end that it
-/// keeps to mirror and what that pushes out.
-constexpr double kHeldSeconds = 0.25;
+/// keeps to mirror, and the room made when the format is set for what that pushes out: 0.34 s at
+/// most, as measured after a block at 8.192 MHz in eight channels.
+constexpr double kHeldSeconds = 0.4;
 
 /// An empty block ends the stream and gives back what the shifter holds, as far as the room goes;
 /// further empty blocks give the rest. The next block begins a new stream.
@@ -30,7 +33,8 @@ public:
 
     HRESULT SetInputType(const AudioFormat& format) override {
         m_format = format;
-        m_finished.Clear();
+        m_finished = {};
+        m_endedShort = false;
         m_shifter.Initialize(format);
         return S_OK;
     }
@@ -51,30 +55,47 @@ public:
 
     BlockResult Process(ByteSpan in, WritableByteSpan out) override {
         const std::size_t frameBytes = m_format.nBlockAlign;
-        if (in.size() < frameBytes) {
-            if (m_finished.Empty()) m_finished.Push(m_shifter.Finish());
-            return BlockResult::Produced(
-                m_finished.Pop(out.first(out.size() - out.size() % frameBytes)));
-        }
+        if (in.size() < frameBytes) return End(out.first(out.size() - out.size() % frameBytes));
         // What an unfinished drain left comes first.
-        const std::size_t waitingBytes = m_finished.Size();
+        const std::size_t waitingBytes = m_finished.size();
         if (out.size() < waitingBytes + m_shifter.NextOutputSize(in.size()))
             return BlockResult::Failure(E_INVALIDARG);
         const std::size_t written = m_shifter.Process(in, out.subspan(waitingBytes));
-        m_finished.Pop(out.first(waitingBytes));
+        GiveFinished(out.first(waitingBytes));
         return BlockResult::Produced(waitingBytes + written);
     }
 
     HRESULT Reset() override {
         m_shifter.Reset();
-        m_finished.Clear();
+        m_finished = {};
+        m_endedShort = false;
         return S_OK;
     }
 
 private:
+    /// Gives what the end of the stream has left, after the call that found it short E_FAIL, so
+    /// that a host learns that the stream is shorter than its input.
+    BlockResult End(WritableByteSpan out) {
+        if (m_finished.empty()) {
+            if (std::exchange(m_endedShort, false)) return BlockResult::Failure(E_FAIL);
+            const CPitchShifter::Ending ending = m_shifter.Finish();
+            m_finished = ending.audio;
+            m_endedShort = !ending.whole;
+        }
+        return BlockResult::Produced(GiveFinished(out));
+    }
+
+    std::size_t GiveFinished(WritableByteSpan out) {
+        const std::size_t bytes = std::min(out.size(), m_finished.size());
+        std::ranges::copy(m_finished.first(bytes), out.begin());
+        m_finished = m_finished.subspan(bytes);
+        return bytes;
+    }
+
     AudioFormat m_format{};
     CPitchShifter m_shifter;
-    BasicSampleQueue<uint8_t> m_finished;
+    ByteSpan m_finished;  ///< The end of the stream not given yet, held by the shifter.
+    bool m_endedShort = false;
 };
 
 }  // namespace

@@ -69,9 +69,19 @@ void CPitchShifter::Configure() {
     m_resampler.Init(m_format.nChannels, numerator, denominator, m_format.wBitsPerSample,
                      IsFloatFormat(m_format));
     Retune();
-    m_recent = BasicRecentFrames<uint8_t>(m_format.nBlockAlign,
-                                          m_format.nSamplesPerSec * kMirroredMs / 1000);
+    const std::size_t frameBytes = m_format.nBlockAlign;
+    const std::size_t mirroredFrames = m_format.nSamplesPerSec * kMirroredMs / 1000;
+    m_recent = BasicRecentFrames<uint8_t>(frameBytes, mirroredFrames);
     m_owedBytes = 0;
+    m_longestShiftedBytes = 0;
+    m_mirroredChunkBytes =
+        std::max<std::size_t>(m_format.nSamplesPerSec * kMirroredChunkMs / 1000, 1) * frameBytes;
+    m_mirrored.resize(m_mirroredChunkBytes);
+    // Resampled by at most 106/75, with what the resampler finishes of an old step.
+    Scratch(m_resampled, m_mirroredChunkBytes * 3 / 2 + (3 + kLongestDelayFrames) * frameBytes);
+    // The stages hold less than the mirrored end pushes out; the last chunk may overshoot by its
+    // own output.
+    m_finished.resize(mirroredFrames * frameBytes + OutputSizeBound(m_mirroredChunkBytes));
 }
 
 // Both stages keep what they hold, so that a new step mid-stream loses none of it: the resampler
@@ -115,6 +125,7 @@ std::size_t CPitchShifter::Process(ByteSpan in, WritableByteSpan out) {
     }
     in = in.first(in.size() - in.size() % m_format.nBlockAlign);
     m_blockBytes = std::max(m_blockBytes, in.size());
+    m_longestShiftedBytes = std::max(m_longestShiftedBytes, in.size());
     m_speedHoldsAudio = true;
     m_recent.Push(in);  // before `out`, which may be the same memory, is written
     const std::size_t written = Shift(in, out);
@@ -136,33 +147,29 @@ std::size_t CPitchShifter::Shift(ByteSpan in, WritableByteSpan out) {
 // The stages hold the end of the stream until more input pushes it out. Silence would leave holes
 // where the last splices reach past the end; the stream's own last frames, mirrored, do not, and
 // what they add beyond the stream's length is cut.
-ByteSpan CPitchShifter::Finish() {
-    m_finished.clear();
-    if (!IsShifting()) return {};
+CPitchShifter::Ending CPitchShifter::Finish() {
+    if (!IsShifting()) return {{}, true};
     const std::size_t frameBytes = m_format.nBlockAlign;
+    // In pieces no longer than the blocks that the stages have seen, whose buffers then suffice.
     const std::size_t chunkBytes =
-        std::max<std::size_t>(m_format.nSamplesPerSec * kMirroredChunkMs / 1000, 1) * frameBytes;
+        std::max(std::min(m_mirroredChunkBytes, m_longestShiftedBytes), frameBytes);
     const uint8_t silence = SilenceByte(SampleTypeOf(m_format));
     // Far more than the stages can hold, in case a splice keeps choosing what it has seen.
     const std::size_t mostBytes = 8 * m_owedBytes + 4 * chunkBytes;
-    for (std::size_t fedBytes = 0; m_finished.size() < m_owedBytes && fedBytes < mostBytes;
+    const std::size_t wantedBytes = std::min(m_owedBytes, m_finished.size());
+    std::size_t finishedBytes = 0;
+    for (std::size_t fedBytes = 0; finishedBytes < wantedBytes && fedBytes < mostBytes &&
+                                   finishedBytes + NextOutputSize(chunkBytes) <= m_finished.size();
          fedBytes += chunkBytes) {
-        const WritableByteSpan mirrored = Scratch(m_mirrored, chunkBytes);
+        const WritableByteSpan mirrored = std::span(m_mirrored).first(chunkBytes);
         const std::size_t filled = m_recent.CopyMirrored(fedBytes / frameBytes, mirrored);
         std::ranges::fill(mirrored.subspan(filled * frameBytes), silence);
-        const std::size_t before = m_finished.size();
-        m_finished.resize(before + NextOutputSize(chunkBytes));
-        m_finished.resize(before + Shift(mirrored, WritableByteSpan(m_finished).subspan(before)));
+        finishedBytes += Shift(mirrored, std::span(m_finished).subspan(finishedBytes));
     }
-    m_finished.resize(std::min(m_finished.size(), m_owedBytes));
+    const std::size_t givenBytes = std::min(finishedBytes, m_owedBytes);
+    const bool whole = givenBytes == m_owedBytes;
     StartStream();
-    return m_finished;
-}
-
-void CPitchShifter::Finish(SampleQueue& out) {
-    const ByteSpan finished = Finish();
-    std::memcpy(out.Extend(finished.size() / sizeof(float)).data(), finished.data(),
-                finished.size() - finished.size() % sizeof(float));
+    return {std::span(m_finished).first(givenBytes), whole};
 }
 
 }  // namespace sonavex

@@ -34,11 +34,16 @@ public:
     int32_t GetParam() const { return m_step; }
     /// Drops the audio held, apart from the resampler's few samples of history.
     void Reset();
+    /// What ending a stream gives back. `whole` is false when the stages gave less than they held,
+    /// which no step is known to do; the stream is then that much shorter than its input.
+    struct Ending {
+        ByteSpan audio;
+        bool whole;
+    };
     /// Ends the stream: returns what is held, so that the stream comes out exactly as long as it
-    /// went in, and starts the next. The result lasts until the next call.
-    ByteSpan Finish();
-    /// The same for float streams, appended to a queue.
-    void Finish(SampleQueue& out);
+    /// went in, and starts the next. The audio lasts until the next Finish or Initialize, and
+    /// takes no allocation: its room is made when the format is set.
+    Ending Finish();
 
     /// The preferred input in bytes: 32 ms, or the longest block shifted since Initialize.
     void GetBufferInfo(uint32_t& inBytes, uint32_t& inAlign) const;
@@ -71,8 +76,10 @@ private:
     std::vector<uint8_t> m_resampled;
     BasicRecentFrames<uint8_t> m_recent;  ///< For the stream's end to mirror.
     std::size_t m_owedBytes = 0;          ///< Taken while shifting and not given yet.
-    std::vector<uint8_t> m_mirrored;
-    std::vector<uint8_t> m_finished;
+    std::size_t m_longestShiftedBytes = 0;
+    std::size_t m_mirroredChunkBytes = 0;
+    std::vector<uint8_t> m_mirrored;  ///< One chunk of the mirrored end
+    std::vector<uint8_t> m_finished;  ///< Room for all that a stream's end can give
 };
 
 }  // namespace sonavex

@@ -75,9 +75,9 @@ HRESULT VoiceChanger::CheckFormat(const AudioFormat& format) const {
 HRESULT VoiceChanger::Configure() {
     m_chains.clear();
     for (std::size_t c = 0; c < Channels(); ++c) m_chains.emplace_back(SampleRate());
-    SetStep(m_step);
     m_route = RequestedRoute();
-    BuildStretcher();
+    m_stretcher = MakeStretcher(m_route.mono);
+    m_otherStretcher.reset();
     ApplyPitch();
     m_formantAmount = kNeutralFormants;
     m_workers.SetChannels(Channels());
@@ -88,7 +88,43 @@ HRESULT VoiceChanger::Configure() {
     m_flushBlock = MultiChannelBuffer(Channels());
     m_flushBlock.Resize(kBlockFrames);
     m_recent.assign(Channels(), RecentFrames(1, m_roomFrames));
+    // Before the step: at step 0 the semitone shifter copies, and keeps no state of the silence.
+    GrowQueues();
+    SetStep(m_step);
     return S_OK;
+}
+
+// The engines' queues grow while their fill reaches new heights. A stream's end, and so a new
+// route, fills them higher than a stream does, so silence is ended through every stage once here,
+// and processing then finds the room it needs.
+void VoiceChanger::GrowQueues() {
+    const Route usual = m_route;
+    const Route everyStage{.semitoneShift = true, .finePitch = true, .robot = true};
+    const Route stretched{.finePitch = true};
+    for (const Route route : {everyStage, stretched}) {
+        m_route = route;
+        m_owedFrames = static_cast<int64_t>(m_roomFrames);
+        FlushChains();
+        m_output.Clear();
+        for (voice::ChannelChain& chain : m_chains) chain.Reset();
+        m_stretcher->Reset();
+    }
+    m_route = usual;
+    m_owedFrames = 0;
+}
+
+/// The same for a stretcher on its own.
+void VoiceChanger::GrowQueues(RealTimeStretcher& stretcher) {
+    std::array<const float*, kMaxChannels> planes{};
+    for (std::size_t c = 0; c < Channels(); ++c) {
+        std::ranges::fill(m_flushBlock.Channel(c), 0.0f);
+        planes[c] = m_flushBlock.Channel(c).data();
+    }
+    for (std::size_t blocks = 0; blocks < 2 * (m_roomFrames / kBlockFrames + 1); ++blocks) {
+        stretcher.Process(planes, kBlockFrames);
+        stretcher.Drop(stretcher.Available());
+    }
+    stretcher.Reset();
 }
 
 PlanarEffect::BlockFrames VoiceChanger::PreferredBlock() const {
@@ -108,7 +144,7 @@ HRESULT VoiceChanger::SetParam(uint32_t index, const void* value) {
         case kVoicePreset: SetPreset(ReadParam<int32_t>(value)); return S_OK;
         case kRobotEnable: m_robotOn = ReadParam<bool>(value); return S_OK;
         case kIsLastProcess: m_lastProcess = ReadParam<bool>(value); return S_OK;
-        case kMono: m_mono = ReadParam<bool>(value); return S_OK;
+        case kMono: SetMono(ReadParam<bool>(value)); return S_OK;
         default: return E_INVALIDARG;
     }
 }
@@ -160,15 +196,26 @@ void VoiceChanger::SetPreset(int32_t preset) {
     ApplyPitch();
 }
 
-void VoiceChanger::BuildStretcher() {
+void VoiceChanger::SetMono(bool mono) {
+    const std::size_t channels = mono ? 1 : Channels();
+    if (channels != m_stretcher->Channels() &&
+        (!m_otherStretcher || m_otherStretcher->Channels() != channels)) {
+        m_otherStretcher = MakeStretcher(mono);
+        GrowQueues(*m_otherStretcher);
+    }
+    m_mono = mono;
+}
+
+std::unique_ptr<RealTimeStretcher> VoiceChanger::MakeStretcher(bool mono) const {
     const RealTimeStretcher::Options options{
         .channelsTogether = true, .pitchScale = SemitonesToRatio(Usable(m_fineSemitones))};
-    m_stretcher =
-        std::make_unique<RealTimeStretcher>(SampleRate(), m_route.mono ? 1 : Channels(), options);
+    return std::make_unique<RealTimeStretcher>(SampleRate(), mono ? 1 : Channels(), options);
 }
 
 void VoiceChanger::ApplyPitch() {
-    m_stretcher->SetPitchScale(SemitonesToRatio(Usable(m_fineSemitones)));
+    const double scale = SemitonesToRatio(Usable(m_fineSemitones));
+    m_stretcher->SetPitchScale(scale);
+    if (m_otherStretcher) m_otherStretcher->SetPitchScale(scale);
     for (voice::ChannelChain& chain : m_chains) chain.SetMorphSemitones(Usable(m_morphSemitones));
 }
 
@@ -205,13 +252,10 @@ void VoiceChanger::TakeRequestedRoute() {
     FlushChains();
     AlignChannels(static_cast<std::size_t>(std::max<int64_t>(m_owedFrames, 0)));
     for (voice::ChannelChain& chain : m_chains) chain.Reset();
-    const bool monoChanges = m_route.mono != m_mono;
     m_route = RequestedRoute();
-    if (monoChanges) {
-        BuildStretcher();
-    } else {
-        m_stretcher->Reset();
-    }
+    if (m_stretcher->Channels() != (m_route.mono ? 1 : Channels()))
+        std::swap(m_stretcher, m_otherStretcher);
+    m_stretcher->Reset();
 }
 
 void VoiceChanger::RunChains(const PlanarBlock& block) {

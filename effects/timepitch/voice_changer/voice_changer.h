@@ -39,7 +39,10 @@ private:
     HRESULT SetFineSemitones(float semitones);
     HRESULT SetFormantAmount(float amount);
     void SetPreset(int32_t preset);
-    void BuildStretcher();
+    void SetMono(bool mono);
+    std::unique_ptr<RealTimeStretcher> MakeStretcher(bool mono) const;
+    void GrowQueues();
+    void GrowQueues(RealTimeStretcher& stretcher);
     void ApplyPitch();
 
     /// The switches that decide which engines run.
@@ -71,6 +74,9 @@ private:
     float m_morphSemitones = 0.0f;  ///< The same, except that presets leave the morphers at 0.
 
     std::unique_ptr<RealTimeStretcher> m_stretcher;
+    /// For the other channel count, made when a new mono value asks for it and swapped in with the
+    /// route, so that processing builds none.
+    std::unique_ptr<RealTimeStretcher> m_otherStretcher;
     std::vector<voice::ChannelChain> m_chains;
     ChannelWorkers m_workers;
     OutputQueue m_output;

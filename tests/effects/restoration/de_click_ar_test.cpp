@@ -6,7 +6,7 @@
 
 #include "driver/param_text.h"
 #include "effects/restoration/declick_ar/frame_repairer.h"
-#include "tests/effects/restoration/ended_speech.h"
+#include "tests/support/ended_voice.h"
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
 
@@ -106,7 +106,7 @@ TEST(DeClickAr, ShrinksClicksInSpeechWhateverTheBlockSize) {
 
 /// Recorded speech with a click every 60 ms.
 Signal ClickingSpeech(uint32_t rate, double seconds) {
-    Signal speech = EndedSpeech::AtRate(RecordedSpeech()[0], rate);
+    Signal speech = Resampled(Slice(RecordedSpeech()[0], 0, Seconds(seconds + 0.1)), kRate, rate);
     speech.resize(Seconds(seconds, rate));
     for (std::size_t at = Seconds(0.03, rate); at < speech.size(); at += Seconds(0.06, rate))
         speech[at] += 0.4f;
@@ -142,15 +142,16 @@ TwoParts StreamAndSet(const Signal& in, uint32_t rate, std::size_t splitAt, Sett
 
 TEST(DeClickAr, EndsAStreamAtTheLevelOfTheSameFramesOfALongerOne) {
     for (const uint32_t rate : {8000, 11025, 48000}) {
-        const EndedSpeech speech(rate, 0.7);
+        const EndedVoice speech = RecordedVoiceEnding({.rate = rate});
+        const std::size_t end = speech.alone.Frames(), tail = Seconds(0.09, rate);
         for (const char* preset : {"preset=0", "preset=2"}) {
             SCOPED_TRACE(testing::Message() << rate << " Hz, " << preset);
-            const Signal alone = Apply("de-click-ar", Mono(speech.clip, rate), {preset})[0];
-            const Signal longer = Apply("de-click-ar", Mono(speech.continued, rate), {preset})[0];
-            ASSERT_EQ(alone.size(), speech.clip.size());
-            const double endDb = RmsDb(speech.Ending(alone, 0.09));
-            EXPECT_NEAR(endDb, RmsDb(speech.Ending(speech.clip, 0.09)), 0.5);
-            EXPECT_NEAR(endDb, RmsDb(speech.Ending(longer, 0.09)), 1.5);
+            const EndedOutputs ends{Apply("de-click-ar", speech.alone, {preset}),
+                                    Apply("de-click-ar", speech.continued, {preset})};
+            ASSERT_EQ(ends.alone.Frames(), end);
+            const double endDb = LevelDb(ends.alone, end - tail, tail);
+            EXPECT_NEAR(endDb, LevelDb(speech.alone, end - tail, tail), 0.5);
+            EXPECT_NEAR(endDb, LevelDb(ends.continued, end - tail, tail), 1.5);
         }
     }
 }

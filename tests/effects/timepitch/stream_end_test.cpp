@@ -9,114 +9,53 @@
 #include "sonavex/params/time_stretch.h"
 #include "sonavex/params/voice_changer.h"
 #include "tests/effects/timepitch/pass_helpers.h"
+#include "tests/support/ended_voice.h"
 
 namespace sonavex::test {
 namespace {
 
-/// A voice that ends inside a voiced stretch, and the same voice going on.
-struct VoicedEnd {
-    Sound alone;
-    Sound continued;
-};
-
-/// 0.7 s of recorded speech.
-VoicedEnd SpeechEndingVoiced() {
-    const Sound speech = RecordedSpeech();
-    const SignalView voice = speech[0];
-    const std::size_t length = Seconds(0.7);
-    const std::size_t more = Seconds(0.5);
-    std::size_t end = length;
-    double loudestDb = -1e9;
-    for (std::size_t e = length; e + more <= voice.size(); e += 480) {
-        const double levelDb = RmsDb(Slice(voice, e - Seconds(0.05), Seconds(0.05)));
-        if (levelDb > loudestDb) loudestDb = levelDb, end = e;
-    }
-    const auto piece = [&](std::size_t frames) {
-        const SignalView part = Slice(voice, end - length, frames);
-        return Mono(Signal(part.begin(), part.end()));
-    };
-    return {piece(length), piece(length + more)};
-}
-
 /// 0.3 s of a buzz at the lowest rate that the voice changer takes.
-VoicedEnd ShortBuzzAtLowRate() {
+EndedVoice ShortBuzzAtLowRate() {
     constexpr uint32_t kLowRate = 8000;
     const Signal buzz = Buzz(140, 0.3, Seconds(0.8, kLowRate), kLowRate);
     return {Mono(Signal(buzz.begin(), buzz.begin() + Seconds(0.3, kLowRate)), kLowRate),
             Mono(buzz, kLowRate)};
 }
 
-std::size_t LongestSilentRun(SignalView signal) {
-    std::size_t longest = 0;
-    std::size_t run = 0;
-    for (const float x : signal) longest = std::max(longest, run = x == 0.0f ? run + 1 : 0);
-    return longest;
+/// What an effect makes of a sound ended as the manual says and of the sound going on.
+EndedOutputs ApplyToBoth(std::string_view effect, const EndedVoice& voice,
+                         const std::vector<std::string>& settings) {
+    return {Apply(effect, voice.alone, settings), Apply(effect, voice.continued, settings)};
 }
 
-/// What an effect makes of a voice ended as the manual says, against what it makes of the voice
-/// going on: the last 100 ms of the first and the same frames of the second.
-struct Ends {
-    Ends(std::string_view effect, const VoicedEnd& voice, const std::vector<std::string>& settings)
-        : alone(Apply(effect, voice.alone, settings)),
-          continued(Apply(effect, voice.continued, settings)) {}
-
-    std::size_t TailStart() const { return alone.Frames() - Seconds(0.1, alone.rate); }
-    SignalView AloneTail() const { return Slice(alone[0], TailStart()); }
-    SignalView ContinuedTail() const {
-        return Slice(continued[0], TailStart(), alone.Frames() - TailStart());
-    }
-    double LevelGapDb() const { return RmsDb(AloneTail()) - RmsDb(ContinuedTail()); }
-    double SnrDb() const { return test::SnrDb(ContinuedTail(), AloneTail()); }
-
-    Sound alone;
-    Sound continued;
-};
-
-std::string Describe(const std::vector<std::string>& settings) {
-    std::string text;
-    for (const std::string& setting : settings) text += setting + " ";
-    return text;
+/// The last 100 ms of the first, and the same frames of the second.
+std::pair<SignalView, SignalView> Tails(const EndedOutputs& ends) {
+    const std::size_t frames = ends.alone.Frames(), tail = Seconds(0.1, ends.alone.rate);
+    return {Slice(ends.alone[0], frames - tail), Slice(ends.continued[0], frames - tail, tail)};
 }
 
-TEST(VoiceChanger, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
-    const struct {
-        VoicedEnd voice;
-        std::vector<std::string> settings;
-    } cases[] = {
-        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=-18"}},
-        {SpeechEndingVoiced(), {"fine-pitch=1", "semitones=0", "robot=1"}},
-        {SpeechEndingVoiced(), {"robot=1"}},
-        {SpeechEndingVoiced(), {"semitone-shift=1", "step=3"}},
-        {SpeechEndingVoiced(), {"semitone-shift=1", "fine-pitch=1", "robot=1"}},
-        {ShortBuzzAtLowRate(), {"fine-pitch=1", "semitones=-18"}},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(Describe(test.settings) + std::to_string(test.voice.alone.rate));
-        const Ends ends("voice-changer", test.voice, test.settings);
-        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
-        EXPECT_LT(LongestSilentRun(ends.alone[0]), 8u);
-        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
-        if (test.voice.alone.rate == kRate) {
-            EXPECT_GT(ends.SnrDb(), 6);
-        }
-    }
+// The table of stream ends over every effect holds recorded speech; a stream shorter than the
+// stages' windows, at the lowest rate, is held here.
+TEST(VoiceChanger, GivesAllOfAShortStreamAtTheLowestRate) {
+    const EndedVoice voice = ShortBuzzAtLowRate();
+    const EndedOutputs ends =
+        ApplyToBoth("voice-changer", voice, {"fine-pitch=1", "semitones=-18"});
+    ASSERT_EQ(ends.alone.Frames(), voice.alone.Frames());
+    EXPECT_LT(LongestSilentRun(ends.alone[0]), 8u);
+    const auto [alone, continued] = Tails(ends);
+    EXPECT_NEAR(RmsDb(alone), RmsDb(continued), 2);
 }
 
-TEST(PitchShift, GivesTheEndOfTheStreamAsALongerStreamHasIt) {
-    const struct {
-        VoicedEnd voice;
-        int32_t step;
-    } cases[] = {{SpeechEndingVoiced(), 3},
-                 {SpeechEndingVoiced(), 6},
-                 {SpeechEndingVoiced(), -6},
-                 {ShortBuzzAtLowRate(), 6},
-                 {ShortBuzzAtLowRate(), -2}};
-    for (const auto& test : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << test.step << " at " << test.voice.alone.rate);
-        const Ends ends("pitch-shift", test.voice, {"step=" + std::to_string(test.step)});
-        ASSERT_EQ(ends.alone.Frames(), test.voice.alone.Frames());
-        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
-        EXPECT_NEAR(ends.LevelGapDb(), 0, 1);
+TEST(PitchShift, GivesAllOfAShortStreamAtTheLowestRate) {
+    for (const int32_t step : {6, -2}) {
+        SCOPED_TRACE(step);
+        const EndedVoice voice = ShortBuzzAtLowRate();
+        const EndedOutputs ends =
+            ApplyToBoth("pitch-shift", voice, {"step=" + std::to_string(step)});
+        ASSERT_EQ(ends.alone.Frames(), voice.alone.Frames());
+        const auto [alone, continued] = Tails(ends);
+        EXPECT_LT(LongestSilentRun(alone), 8u);
+        EXPECT_NEAR(RmsDb(alone), RmsDb(continued), 1);
     }
 }
 
@@ -165,7 +104,7 @@ Sound ChangeVoiceHalfway(const Sound& voice, const Settings& before, const Setti
 // they hold, the output is the input again, frame for frame.
 TEST(VoiceChanger, GivesWhatAStageHoldsWhenItIsSwitchedOff) {
     using namespace params::voice_changer;
-    const Sound voice = SpeechEndingVoiced().continued;
+    const Sound voice = RecordedVoiceEnding().continued;
     const std::size_t half = voice.Frames() / 2;
     const struct {
         const char* what;
@@ -198,7 +137,7 @@ TEST(VoiceChanger, GivesWhatAStageHoldsWhenItIsSwitchedOff) {
 // whole, and the rest as a stream that starts there.
 TEST(VoiceChanger, KeepsTheFinePitchStretchersAudioThroughANewMonoValue) {
     using namespace params::voice_changer;
-    const Signal speech = SpeechEndingVoiced().continued[0];
+    const Signal speech = RecordedVoiceEnding().continued[0];
     const Sound voice = Stereo(speech, speech);
     const std::size_t half = voice.Frames() / 2;
     const Sound secondHalf = Excerpt(voice, half, voice.Frames() - half);
@@ -221,32 +160,6 @@ TEST(VoiceChanger, KeepsTheFinePitchStretchersAudioThroughANewMonoValue) {
     }
 }
 
-TEST(TimeStretch, FillsTheEndOfASlowStreamAsALongerStreamHasIt) {
-    const VoicedEnd voice = SpeechEndingVoiced();
-    for (const double speed : {0.5, 0.8, 1.5}) {
-        SCOPED_TRACE(speed);
-        const Ends ends("time-stretch", voice, {"speed=" + std::to_string(speed), "keep-pitch=1"});
-        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
-        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
-        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
-    }
-}
-
-TEST(Tailor, FillsTheEndOfASlowOrRaisedStreamAsALongerStreamHasIt) {
-    const VoicedEnd voice = SpeechEndingVoiced();
-    const struct {
-        const char* setting;
-        double speed;
-    } cases[] = {{"tempo=0.5", 0.5}, {"tempo=0.25", 0.25}, {"pitch=12", 1}, {"tempo=1.5", 1.5}};
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.setting);
-        const Ends ends("tailor", voice, {test.setting});
-        ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / test.speed));
-        EXPECT_LT(LongestSilentRun(ends.AloneTail()), 8u);
-        EXPECT_NEAR(ends.LevelGapDb(), 0, 2);
-    }
-}
-
 /// Where an impulse over faint noise, 0.25 s in, comes out.
 double ClickPosition(std::string_view effect, const std::vector<std::string>& settings,
                      std::size_t channels = 1) {
@@ -258,29 +171,31 @@ double ClickPosition(std::string_view effect, const std::vector<std::string>& se
 // Resampling is linear: the end of a stream is that of a longer one but for the filters' few
 // frames of look-ahead.
 TEST(TimeStretch, ResamplesOnTimeToTheLastFrame) {
-    const VoicedEnd voice = SpeechEndingVoiced();
+    const EndedVoice voice = RecordedVoiceEnding();
     for (const double speed : {0.5, 0.8, 1.25, 2.0, 3.0}) {
         SCOPED_TRACE(speed);
         const std::vector<std::string> settings{"keep-pitch=0", "speed=" + std::to_string(speed)};
         EXPECT_NEAR(ClickPosition("time-stretch", settings), 12000 / speed, 1);
-        const Ends ends("time-stretch", voice, settings);
+        const EndedOutputs ends = ApplyToBoth("time-stretch", voice, settings);
         ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / speed));
-        EXPECT_GT(ends.SnrDb(), 30);
+        const auto [alone, continued] = Tails(ends);
+        EXPECT_GT(SnrDb(continued, alone), 30);
         EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
     }
 }
 
 TEST(Tailor, ChangesTheRateOnTimeToTheLastFrame) {
-    const VoicedEnd voice = SpeechEndingVoiced();
+    const EndedVoice voice = RecordedVoiceEnding();
     for (const double rate : {0.5, 0.8, 1.0, 2.0, 3.0}) {
         SCOPED_TRACE(rate);
         const std::vector<std::string> settings{"rate=" + std::to_string(rate)};
         // The processor's delay differs with the number of channels.
         EXPECT_NEAR(ClickPosition("tailor", settings), 12000 / rate, 1);
         EXPECT_NEAR(ClickPosition("tailor", settings, 2), 12000 / rate, 1);
-        const Ends ends("tailor", voice, settings);
+        const EndedOutputs ends = ApplyToBoth("tailor", voice, settings);
         ASSERT_EQ(ends.alone.Frames(), std::lround(voice.alone.Frames() / rate));
-        EXPECT_GT(ends.SnrDb(), 30);
+        const auto [alone, continued] = Tails(ends);
+        EXPECT_GT(SnrDb(continued, alone), 30);
         EXPECT_LT(LongestSilentRun(Slice(ends.alone[0], 0, Seconds(0.1))), 8u);
     }
 }
@@ -351,7 +266,7 @@ TEST(PitchShift, KeepsTheAudioItHoldsThroughANewOrTheSameStep) {
 }
 
 TEST(DialogContour, KeepsTheStartOfTheSelection) {
-    const VoicedEnd voice = SpeechEndingVoiced();
+    const EndedVoice voice = RecordedVoiceEnding();
     for (const std::vector<std::string>& settings :
          {std::vector<std::string>{}, std::vector<std::string>{"preset=2"}}) {
         const Sound out = Apply("dialog-contour", voice.alone, settings);

@@ -8,8 +8,8 @@
 
 #include "effects/restoration/noise_reduction/kv_au_nr.h"
 #include "effects/restoration/noise_reduction/mdct_bank.h"
-#include "tests/effects/restoration/ended_speech.h"
 #include "tests/effects/restoration/noise_common/noisy_speech.h"
+#include "tests/support/ended_voice.h"
 
 namespace sonavex::test {
 namespace {
@@ -44,20 +44,21 @@ TEST(NoiseReduction, GivesBackTheWholeStreamOnTimeWhenAnEmptyBlockEndsIt) {
                                                       {8000, 1001}, {8000, 4096},  {22050, 480}};
     for (const auto& [rate, blockFrames] : cases) {
         SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << blockFrames);
-        const EndedSpeech speech(rate, 0.7);
+        const EndedVoice speech = RecordedVoiceEnding({.rate = rate});
         auto effect = Open(DSP_ID_NOISE_REDUCTION, FloatFormat(rate, 1));
         effect.SetBlockFrames(blockFrames);
-        const Signal alone = StreamAndEnd(effect, Mono(speech.clip, rate))[0];
-        ASSERT_EQ(alone.size(), speech.clip.size());
+        const Signal alone = StreamAndEnd(effect, speech.alone)[0];
+        ASSERT_EQ(alone.size(), speech.alone.Frames());
         // At strength 0 the speech comes through nearly as it went in, and at the same time.
         const std::size_t settled = Seconds(0.3, rate);
-        EXPECT_GT(SiSdrDb(Slice(speech.clip, settled), Slice(alone, settled)), 20);
+        EXPECT_GT(SiSdrDb(Slice(speech.alone[0], settled), Slice(alone, settled)), 20);
 
         // A block after the end begins a new stream. The two differ in the last few milliseconds,
         // which the filters of the converters see beyond the end.
-        const Signal longer = StreamAndEnd(effect, Mono(speech.continued, rate))[0];
-        EXPECT_EQ(longer.size(), speech.continued.size());
-        EXPECT_GT(SnrDb(speech.Ending(longer, 0.1), speech.Ending(alone, 0.1)), 35);
+        const Signal longer = StreamAndEnd(effect, speech.continued)[0];
+        EXPECT_EQ(longer.size(), speech.continued.Frames());
+        const std::size_t tail = Seconds(0.1, rate), first = alone.size() - tail;
+        EXPECT_GT(SnrDb(Slice(longer, first, tail), Slice(alone, first)), 35);
     }
 }
 
