@@ -40,10 +40,12 @@ const Level kLevels[] = {
     {"phaser", "mix"}, {"phaser", "feedback"},
     {"flanger", "feedback"}, {"flanger", "mix"},
     {"equaliser", "31hz"}, {"equaliser", "1khz"}, {"equaliser", "16khz"},
-    {"room-reverb", "decay"}, {"room-reverb", "amount"}, {"room-reverb", "wet"},
+    {"room-reverb", "size"}, {"room-reverb", "decay"}, {"room-reverb", "amount"},
+    {"room-reverb", "wet"},
     {"eq-echo", "63hz"}, {"eq-echo", "8khz"}, {"eq-echo", "decay"},
     {"volume-leveler", "amount", Beyond::kTaken},
-    {"leveler", "target"},
+    {"leveler", "target"}, {"leveler", "range"},
+    {"noise-reduction", "strength", Beyond::kStoredButHeld},
     {"de-hiss", "reduction", Beyond::kTaken},
     {"de-noise", "strength"}, {"de-noise", "floor"},
     {"de-plosive", "strength"},
@@ -59,7 +61,7 @@ const Level kLevels[] = {
     {"compressor", "output-gain"},
     {"stereo-expander", "width"}, {"stereo-expander", "pan"},
     {"ambience-match", "gain"},
-    {"reverb", "wet"}, {"reverb", "dry"},
+    {"reverb", "reverberance"}, {"reverb", "wet"}, {"reverb", "dry"},
     {"eq-match", "strength"},
 };
 // clang-format on
