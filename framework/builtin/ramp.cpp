@@ -1,7 +1,6 @@
 #include "framework/builtin/ramp.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "framework/buffer_sizes.h"
 #include "platform/numeric/simd.h"
