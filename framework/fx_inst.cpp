@@ -98,7 +98,9 @@ HRESULT CAFxInst::SetParam(uint32_t index, const void* value) {
     if (!value) return E_POINTER;
     const CAutoLock lock(m_lock);
     if (!m_initialised) return E_FAIL;
-    return m_engine ? m_engine->SetParam(index, value) : E_NOTIMPL;
+    if (!m_engine) return E_NOTIMPL;
+    if (!IsAdmissible(m_engine->Params(), index, value)) return E_INVALIDARG;
+    return m_engine->SetParam(index, value);
 }
 
 HRESULT CAFxInst::GetParam(uint32_t index, void* value) {

@@ -30,6 +30,32 @@ std::size_t ScalarBytes(ParamValueType type) {
     }
 }
 
+namespace {
+
+/// The number that a host points at, for the types that hold one number.
+std::optional<double> NumberAt(const void* value, ParamValueType type) {
+    switch (type) {
+        case ValueType::kFloat: return ReadParam<float>(value);
+        case ValueType::kDouble: return ReadParam<double>(value);
+        case ValueType::kInt32: return ReadParam<int32_t>(value);
+        case ValueType::kUint32: return ReadParam<uint32_t>(value);
+        case ValueType::kUint64: return static_cast<double>(ReadParam<uint64_t>(value));
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool IsAdmissible(ParamTable table, uint32_t index, const void* value) {
+    if (index >= table.size() || table[index].outOfRange != OutOfRange::kRefused) return true;
+    const ParamSpec& spec = table[index];
+    const std::optional<double> number = NumberAt(value, spec.type);
+    const std::optional<double> low = spec.min.Value();
+    const std::optional<double> high = spec.max.Value();
+    // A NaN fails both comparisons.
+    return number && (!low || *number >= *low) && (!high || *number <= *high);
+}
+
 HRESULT DescribeParam(ParamTable table, uint32_t index, ParamInfo& info) {
     if (index >= table.size()) return E_INVALIDARG;
     const ParamSpec& spec = table[index];

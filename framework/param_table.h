@@ -27,11 +27,19 @@ public:
           m_given(true) {}
 
     void WriteTo(ParamSlot& slot, ParamValueType type) const;
+    /// Empty when the slot is left unwritten.
+    std::optional<double> Value() const { return m_given ? std::optional(m_real) : std::nullopt; }
 
 private:
     double m_real = 0.0;
     uint64_t m_integer = 0;
     bool m_given = false;
+};
+
+/// What becomes of a value beyond a parameter's advertised range.
+enum class OutOfRange : uint8_t {
+    kEngines,  ///< The engine's own affair: taken, held or ignored as its effect has it.
+    kRefused,  ///< E_INVALIDARG before the engine sees it, so the value in force stays.
 };
 
 /// One row of an effect's parameter table; its position is the parameter's index.
@@ -44,6 +52,8 @@ struct ParamSpec {
     ParamNumber min{};
     ParamNumber step{};
     ParamNumber defaultValue{};
+    /// For a parameter that scales, pans, mixes or feeds back the signal.
+    OutOfRange outOfRange = OutOfRange::kEngines;
 };
 
 using ParamTable = std::span<const ParamSpec>;
@@ -55,6 +65,10 @@ using Unit = ParamUnit;
 
 /// E_INVALIDARG, with nothing written, for an index past the table.
 HRESULT DescribeParam(ParamTable table, uint32_t index, ParamInfo& info);
+
+/// False for a value of a parameter with OutOfRange::kRefused that lies beyond its range or is not
+/// a number; true for every other value and index.
+bool IsAdmissible(ParamTable table, uint32_t index, const void* value);
 
 /// The bytes of a value that is one number or switch, read back as it is set; 0 for any other.
 std::size_t ScalarBytes(ParamValueType type);

@@ -1,7 +1,6 @@
 #include "framework/builtin/ramp.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "framework/buffer_sizes.h"
 #include "platform/numeric/simd.h"
@@ -14,15 +13,17 @@ using namespace params::ramp;
 
 constexpr std::size_t kChunkFrames = 256;
 
+constexpr auto kRefused = OutOfRange::kRefused;
+
 constexpr ParamSpec kPanParams[] = {
-    {29, ValueType::kFloat, Display::kPlain, Unit::kNone, 1, -1, 0.01, 0},
-    {30, ValueType::kFloat, Display::kPlain, Unit::kNone, 1, -1, 0.01, 0},
+    {29, ValueType::kFloat, Display::kPlain, Unit::kNone, 1, -1, 0.01, 0, kRefused},
+    {30, ValueType::kFloat, Display::kPlain, Unit::kNone, 1, -1, 0.01, 0, kRefused},
     {31, ValueType::kUint64, Display::kPlain, Unit::kBytes, UINT64_MAX, 0},
 };
 
 constexpr ParamSpec kGainParams[] = {
-    {32, ValueType::kUint32, Display::kPlain, Unit::kPercent, 200, 0, 1, 100},
-    {33, ValueType::kUint32, Display::kPlain, Unit::kPercent, 200, 0, 1, 100},
+    {32, ValueType::kUint32, Display::kPlain, Unit::kPercent, 200, 0, 1, 100, kRefused},
+    {33, ValueType::kUint32, Display::kPlain, Unit::kPercent, 200, 0, 1, 100, kRefused},
     {34, ValueType::kUint64, Display::kPlain, Unit::kBytes, UINT64_MAX, 0},
 };
 
@@ -105,10 +106,10 @@ HRESULT CRamp::GetParamInfo(uint32_t index, ParamInfo& info) const {
 HRESULT CRamp::SetParam(uint32_t index, const void* value) {
     if (index == kLength) m_lengthFrames = ReadParam<uint64_t>(value) / m_format.nBlockAlign;
     if (index > kEnd) return S_OK;
-    if (!m_pans) {
+    if (m_pans) {
+        m_pan[index] = ReadParam<float>(value);
+    } else {
         m_gainPercent[index] = ReadParam<uint32_t>(value);
-    } else if (const auto pan = ReadParam<float>(value); std::isfinite(pan)) {
-        m_pan[index] = pan;
     }
     return S_OK;
 }

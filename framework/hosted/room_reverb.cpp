@@ -19,7 +19,8 @@ constexpr ParamSpec kParams[] = {
     {12, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0},
     {13, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0},
     {14, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0},
-    {96, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0},
+    {96, ValueType::kFloat, Display::kRange, Unit::kNone, 1.0, 0.0, 0.01, 0.0,
+     OutOfRange::kRefused},
     {97, ValueType::kInt32, Display::kList, Unit::kNone, 4, 0, {}, 0},
 };
 

@@ -36,12 +36,9 @@ void ExpectSameSound(const Subject& subject, const Sound& expected, const Sound&
     if (!subject.isRepeatable || std::isinf(subject.blockTolerance)) return;
     ASSERT_EQ(actual.channels.size(), expected.channels.size());
     const std::size_t frames = std::min(expected.Frames(), actual.Frames());
-    constexpr std::size_t kOpeningBlendFrames = 20;  // which a shorter first block cuts short
-    for (std::size_t c = 0; c < expected.channels.size() && frames > kOpeningBlendFrames; ++c) {
-        const auto body = [&](const Sound& sound) {
-            return Slice(Slice(sound[c], 0, frames), kOpeningBlendFrames);
-        };
-        EXPECT_LE(MaxDifference(body(expected), body(actual)), subject.blockTolerance);
+    for (std::size_t c = 0; c < expected.channels.size(); ++c) {
+        EXPECT_LE(MaxDifference(Slice(expected[c], 0, frames), Slice(actual[c], 0, frames)),
+                  subject.blockTolerance);
     }
 }
 

@@ -151,6 +151,16 @@ TEST(RoomReverb, AnySettingLeavesThePreset) {
     EXPECT_EQ(effect.Get<float>(kWet), 0.7f);
 }
 
+TEST(RoomReverb, RefusesAWetLevelBeyondItsRange) {
+    using namespace params::room_reverb;
+    auto effect = Open(DSP_ID_ROOM_REVERB, FloatFormat(kRate, 2));
+    effect.Set<int32_t>(kPreset, 3);
+    for (const float wet : {11.0f, -10.0f, NAN}) {
+        EXPECT_EQ(TrySet<float>(effect.Effect(), kWet, wet), E_INVALIDARG);
+        EXPECT_EQ(effect.Get<float>(kWet), 0.7f);
+    }
+}
+
 TEST(VoiceRemoval, RemovesTheCentreAndKeepsTheSidesAndTheBass) {
     const std::size_t frames = Seconds(0.5);
     const Signal centre =

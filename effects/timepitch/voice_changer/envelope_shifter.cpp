@@ -29,6 +29,8 @@ float AbsoluteSum(std::span<const float> samples) {
 CVoiceSpectralEngine::CVoiceSpectralEngine(uint32_t sampleRate)
     : m_window(numeric::HannWindow(TransformSizeWithin(kFrameSeconds, sampleRate))),
       m_hop(FramesIn(kHopSeconds, sampleRate)),
+      m_overlapGain(static_cast<float>(m_hop) /
+                    std::accumulate(m_window.begin(), m_window.end(), 0.0f)),
       m_shortestPeriod(sampleRate / kHighestPitchHz),
       m_lifterMargin(FramesIn(kLifterMarginSeconds, sampleRate)),
       m_transform(m_window.size()),
@@ -60,8 +62,10 @@ void CVoiceSpectralEngine::ProcessFrame(std::span<const float> samples) {
 
     m_transform.Inverse(m_spectrum, m_frame);
     numeric::Multiply(m_frame, m_window, m_frame);
+    // The frames overlap several times over, each with the level of the windowed input.
     const float outputLevel = AbsoluteSum(m_frame);
-    numeric::AddScaled(m_frame, outputLevel > 0.0f ? inputLevel / outputLevel : 1.0f, m_overlap);
+    const float frameGain = outputLevel > 0.0f ? inputLevel / outputLevel : 1.0f;
+    numeric::AddScaled(m_frame, frameGain * m_overlapGain, m_overlap);
 }
 
 void CVoiceSpectralEngine::MeasureCepstrum() {

@@ -11,7 +11,8 @@
 namespace sonavex::voice {
 
 /// Moves the spectral envelope of one channel up by a factor of three and leaves the pitch alone.
-/// Each frame keeps its level, but their overlap makes the stream about 5 dB louder.
+/// Each frame keeps its level, and the overlap of the frames is divided out, so the stream does
+/// too.
 class CVoiceSpectralEngine {
 public:
     explicit CVoiceSpectralEngine(uint32_t sampleRate);
@@ -31,6 +32,8 @@ private:
 
     std::vector<float> m_window;
     std::size_t m_hop;
+    /// The share of each frame's sum that its hop gives out: a hop over the window's sum.
+    float m_overlapGain;
     std::size_t m_shortestPeriod;
     std::size_t m_lifterMargin;
     numeric::RealTransform<float> m_transform;

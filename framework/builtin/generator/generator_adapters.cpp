@@ -24,8 +24,8 @@ constexpr ParamSpec kNoiseParams[] = {
 };
 
 constexpr ParamSpec kFadeParams[] = {
-    {24, ValueType::kInt32, Display::kRange, Unit::kPercent, 100, 0, 1, 100},
-    {25, ValueType::kInt32, Display::kRange, Unit::kPercent, 100, 0, 1, 100},
+    {24, ValueType::kInt32, Display::kRange, Unit::kPercent, 100, 0, 1, 100, OutOfRange::kRefused},
+    {25, ValueType::kInt32, Display::kRange, Unit::kPercent, 100, 0, 1, 100, OutOfRange::kRefused},
     {26, ValueType::kInt32, Display::kPlain, Unit::kBytes, UINT32_MAX, 0, 1},
 };
 

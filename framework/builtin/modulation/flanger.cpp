@@ -91,6 +91,7 @@ void CFlanger::Clear() {
 
 void CFlanger::Render(std::span<const Plane> planes, std::size_t frames) {
     const Settings settings = m_settings;
+    const float feedback = LoopFeedback(settings.feedback);
     const float dryGain = 1.0f / (1.0f + settings.mix);
     const float wetGain = settings.mix / (1.0f + settings.mix);
     const std::span<const float> sweep = m_delayFrames.Table();
@@ -106,7 +107,7 @@ void CFlanger::Render(std::span<const Plane> planes, std::size_t frames) {
 
             Channel& channel = m_channels[c];
             const float x = planes[c].in[i];
-            channel.line[m_writePosition] = channel.feedbackSample * settings.feedback + x;
+            channel.line[m_writePosition] = channel.feedbackSample * feedback + x;
             channel.feedbackSample =
                 LineTap(static_cast<float>(m_writePosition) + sweep[entry], lineLength)
                     .Read(channel.line);

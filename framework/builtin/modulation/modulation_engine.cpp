@@ -8,7 +8,6 @@
 namespace sonavex {
 namespace {
 
-constexpr std::size_t kBlendFrames = 20;
 // The fastest modulation needs a table entry, and the slowest takes ten seconds of them.
 constexpr uint32_t kMinSampleRate = 20;
 constexpr uint32_t kMaxSampleRate = 768000;
@@ -28,10 +27,11 @@ HRESULT ModulationEngine::SetInputType(const AudioFormat& format) {
     const std::size_t modulated = format.nChannels - (IsLfe(3) ? 1 : 0);
     m_planes.resize(modulated);
     m_lastOut.assign(modulated, 0.0f);
+    m_blendFrom.assign(modulated, 0.0f);
     AllocateChannels(modulated);
     Rebuild();
     Clear();
-    m_changed = true;
+    StartBlend();
     return S_OK;
 }
 
@@ -53,13 +53,14 @@ HRESULT ModulationEngine::SetParam(uint32_t index, const void* value) {
     if (HoldsValue(Params(), index, value, current)) return S_OK;
     if (TakeParam(index, value)) {
         Rebuild();
-        m_changed = true;
+        StartBlend();
     }
     return S_OK;
 }
 
 HRESULT ModulationEngine::Reset() {
     std::ranges::fill(m_lastOut, 0.0f);
+    std::ranges::fill(m_blendFrom, 0.0f);
     Clear();
     return S_OK;
 }
@@ -79,19 +80,27 @@ BlockResult ModulationEngine::ProcessPlanar(const uint8_t* const* in, std::size_
         }
     }
     Render(m_planes, frames);
-    BlendWithPreviousBlock(frames);
+    BlendAfterChange(frames);
     return BlockResult::Produced(inBytes);
 }
 
-void ModulationEngine::BlendWithPreviousBlock(std::size_t frames) {
-    const std::size_t blended = m_changed ? std::min(frames, kBlendFrames) : 0;
+void ModulationEngine::StartBlend() {
+    m_blendFrom = m_lastOut;
+    m_blendDone = 0;
+}
+
+void ModulationEngine::BlendAfterChange(std::size_t frames) {
+    const std::size_t first = m_blendDone;
+    const std::size_t blended = std::min(frames, kBlendFrames - first);
     for (std::size_t c = 0; c < m_planes.size(); ++c) {
         float* const out = m_planes[c].out;
-        for (std::size_t t = 0; t < blended; ++t)
-            out[t] += (m_lastOut[c] - out[t]) * static_cast<float>(kBlendFrames - t) / kBlendFrames;
+        for (std::size_t i = 0; i < blended; ++i) {
+            const auto left = static_cast<float>(kBlendFrames - (first + i));
+            out[i] += (m_blendFrom[c] - out[i]) * left / kBlendFrames;
+        }
         m_lastOut[c] = out[frames - 1];
     }
-    m_changed = false;
+    m_blendDone += blended;
 }
 
 std::size_t ModulationEngine::ToWholeFrames(float seconds) const {

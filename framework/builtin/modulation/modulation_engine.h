@@ -51,6 +51,12 @@ protected:
     std::size_t ToWholeFrames(float seconds) const;
 
     static float ClampToFullScale(float sample) { return std::min(std::max(sample, -1.0f), 1.0f); }
+    /// The feedback that a loop applies. The ends of the range behave as their neighbours, so
+    /// that the loop's gain stays below 1 and the loop cannot build up to full scale.
+    static float LoopFeedback(float feedback) {
+        constexpr float kMost = 0.99f;
+        return std::min(std::max(feedback, -kMost), kMost);
+    }
 
     template <typename T>
     static bool TakeInRange(T value, T low, T high, T& setting) {
@@ -79,14 +85,20 @@ protected:
     uint32_t m_lfoOffset = 0;
 
 private:
+    static constexpr std::size_t kBlendFrames = 20;
+
     bool IsLfe(std::size_t channel) const { return m_format.nChannels >= 5 && channel == 3; }
-    void BlendWithPreviousBlock(std::size_t frames);
+    /// Starts a blend from the last output towards what the changed tables give.
+    void StartBlend();
+    /// Carries on the blend that a change started, over as many blocks as it takes.
+    void BlendAfterChange(std::size_t frames);
 
     double m_heldSeconds;
     AudioFormat m_format{};
     std::vector<Plane> m_planes;
     std::vector<float> m_lastOut;
-    bool m_changed = false;
+    std::vector<float> m_blendFrom;          // the output before the change, per modulated channel
+    std::size_t m_blendDone = kBlendFrames;  // frames of the blend behind us
 };
 
 }  // namespace sonavex

@@ -93,12 +93,13 @@ void CPhaser::Clear() {
 
 void CPhaser::Render(std::span<const Plane> planes, std::size_t frames) {
     const Settings settings = m_settings;
+    const float feedback = LoopFeedback(settings.feedback);
     for (std::size_t i = 0; i < frames; ++i) {
         const float a = m_coefficient.Next();
         for (std::size_t c = 0; c < planes.size(); ++c) {
             Channel& channel = m_channels[c];
             const float x = planes[c].in[i];
-            float v = channel.feedbackSample * settings.feedback + x;
+            float v = channel.feedbackSample * feedback + x;
             for (float& state : std::span(channel.stages).first(settings.stages)) {
                 const float previous = state;
                 state = a * previous + v;

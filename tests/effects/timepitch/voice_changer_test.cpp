@@ -8,6 +8,7 @@
 #include "effects/timepitch/common/real_time_stretcher.h"
 #include "tests/effects/timepitch/voice_signals.h"
 #include "tests/support/hosting.h"
+#include "tests/support/meters.h"
 
 namespace sonavex::test {
 namespace {
@@ -94,6 +95,17 @@ TEST(VoiceChanger, ShiftsThePitchAtTheEdgesOfItsRatesAsAt48kHz) {
             EXPECT_NEAR(fifthHz(output), hz, 0.015 * hz);
             EXPECT_NEAR(RmsDb(middle(output)), RmsDb(middle(usual)), 2.5);
         }
+    }
+}
+
+TEST(VoiceChanger, TheSemitoneStageKeepsTheLevelOfSpeech) {
+    const Sound speech = RecordedSpeech();
+    const Sound input = Mono(
+        Signal(Slice(speech[0], 0, Seconds(5)).begin(), Slice(speech[0], 0, Seconds(5)).end()));
+    for (const char* step : {"step=-4", "step=0", "step=4"}) {
+        const Signal out = Apply("voice-changer", input, {"semitone-shift=1", step})[0];
+        EXPECT_NEAR(RmsDb(out), RmsDb(input[0]), 1.0) << step;
+        EXPECT_LT(Peak(out), 0.999) << step;  // nothing reaches the clamp
     }
 }
 

@@ -167,7 +167,8 @@ TEST(EnvelopeShifter, TriplesTheFormantAndKeepsThePitch) {
     const Sound output = Through(CVoiceSpectralEngine(kRate), vowel, 100);
     EXPECT_NEAR(FormantHz(Settled(output), 120), 3 * FormantHz(vowel, 120), 400);
     EXPECT_NEAR(DominantFrequency(Settled(output), 2710, 2810), 23 * 120, 1);
-    EXPECT_NEAR(RmsDb(Settled(output)) - RmsDb(vowel), 5, 2);
+    EXPECT_NEAR(RmsDb(Settled(output)), RmsDb(vowel),
+                1.5);  // the overlap of the frames is divided out
 
     EXPECT_EQ(Through(CVoiceSpectralEngine(kRate), Signal(2048 + 557)), Mono(Signal(2 * 557)));
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "tests/support/hosting.h"
 #include "tests/support/meters.h"
@@ -68,6 +70,54 @@ TEST(Phaser, HasTheResponseOfItsAllPassChain) {
 TEST(Phaser, FullFeedbackNeverGivesNan) {
     EXPECT_TRUE(AllFinite(Apply("phaser", Mono(WhiteNoise(0.3, 60 * 8000), 8000),
                                 {"stages=6", "mix=1", "depth=1", "rate=5", "feedback=1"})[0]));
+}
+
+/// The share of the samples that reach full scale.
+double ShareAtFullScale(SignalView signal) {
+    return static_cast<double>(std::ranges::count_if(
+               signal, [](float sample) { return std::abs(sample) >= 0.999f; })) /
+           static_cast<double>(signal.size());
+}
+
+TEST(Modulation, FeedbackAtTheEndsOfItsRangeBuildsUpNoMoreThanNextToThem) {
+    const Signal tone = Sine(220, 0.5, Seconds(4));
+    const Signal noise = WhiteNoise(0.2, Seconds(4));
+    for (const std::string_view effect : {"phaser", "flanger"}) {
+        for (const SignalView input : {SignalView(tone), SignalView(noise)}) {
+            for (const double end : {-1.0, 1.0}) {
+                const auto share = [&](double feedback) {
+                    return ShareAtFullScale(
+                        Apply(effect, Mono(Signal(input.begin(), input.end())),
+                              {"mix=0.5", "depth=0.5", "feedback=" + std::to_string(feedback)})[0]);
+                };
+                const double atEnd = share(end);
+                EXPECT_LE(atEnd, share(0.99 * end)) << effect << " " << end;
+                EXPECT_LT(atEnd, 0.3) << effect << " " << end;  // far from a full-scale square
+            }
+        }
+    }
+}
+
+TEST(Modulation, TheBlendAfterAChangeCarriesOnAcrossShortBlocks) {
+    const Sound input = Stereo(WhiteNoise(0.2, 600, 1), WhiteNoise(0.2, 600, 2));
+    for (const auto& [id, presetIndex] :
+         {std::pair<DSP_ID, uint32_t>{DSP_ID_CHORUS, params::chorus::kPreset},
+          {DSP_ID_PHASER, params::phaser::kPreset},
+          {DSP_ID_FLANGER, params::flanger::kPreset}}) {
+        const auto run = [&](std::size_t blockFrames) {
+            auto effect = Open(id, FloatFormat(kRate, 2));
+            effect.Set<uint32_t>(presetIndex, 1);
+            effect.SetBlockFrames(blockFrames);
+            return Stream(effect, input);
+        };
+        const Sound whole = run(600);
+        EXPECT_LT(std::abs(whole[0][0]), 0.02) << id;  // faded in from silence
+        for (const std::size_t frames : {1, 7, 19}) {
+            const Sound pieces = run(frames);
+            for (const std::size_t c : {0, 1})
+                EXPECT_LT(MaxDifference(pieces[c], whole[c]), 1e-6) << id << " " << frames;
+        }
+    }
 }
 
 TEST(Modulation, TheLfeChannelPassesAndAChangeBlendsFromTheLastOutput) {

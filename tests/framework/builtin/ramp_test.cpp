@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/builtin/speed_ramp.h"
 #include "tests/support/hosting.h"
@@ -50,12 +51,41 @@ TEST(Ramps, FollowAStraightLineAcrossBlocksAtEveryWidth) {
 }
 
 TEST(Ramps, IntegerProductsSaturate) {
-    for (const DSP_ID id : {DSP_ID_FADE, DSP_ID_GAIN_RAMP}) {
-        auto effect = Open(id, PcmFormat(kRate, 1, 16));
-        effect.Set<uint32_t>(kStart, 200);
-        effect.Set<uint32_t>(kEnd, 200);
-        effect.Set<uint64_t>(kLength, 100);
-        EXPECT_THAT(Steps(Stream(effect, Mono({-0.7f, 0.7f}))), ElementsAre(-32768, 32767));
+    auto effect = Open(DSP_ID_GAIN_RAMP, PcmFormat(kRate, 1, 16));
+    effect.Set<uint32_t>(kStart, 200);
+    effect.Set<uint32_t>(kEnd, 200);
+    effect.Set<uint64_t>(kLength, 100);
+    EXPECT_THAT(Steps(Stream(effect, Mono({-0.7f, 0.7f}))), ElementsAre(-32768, 32767));
+}
+
+TEST(Ramps, RefuseAnEndBeyondTheirRangeAndRampAsBefore) {
+    const Sound noise = Stereo(WhiteNoise(0.3, 4800, 1), WhiteNoise(0.3, 4800, 2));
+    const auto bits = [](auto value) {
+        ParamSlot slot{};
+        std::memcpy(&slot, &value, sizeof value);
+        return slot;
+    };
+    const struct {
+        DSP_ID id;
+        ParamSlot start, end;
+    } cases[] = {
+        {DSP_ID_PAN_RAMP, bits(-0.5f), bits(21.0f)},
+        {DSP_ID_PAN_RAMP, bits(-0.5f), bits(1e30f)},
+        {DSP_ID_PAN_RAMP, bits(-0.5f), bits(-2.0f)},
+        {DSP_ID_GAIN_RAMP, bits(50u), bits(4294967295u)},
+        {DSP_ID_GAIN_RAMP, bits(50u), bits(2147483648u)},
+        {DSP_ID_FADE, bits(50), bits(-1)},
+        {DSP_ID_FADE, bits(50), bits(2147483647)},
+    };
+    for (const auto& [id, start, end] : cases) {
+        auto effect = Open(id, FloatFormat(kRate, 2), host::Layout::kInterleaved);
+        effect.Set<ParamSlot>(kStart, start);
+        effect.Set<uint64_t>(kLength, 4800 * 8);
+        const auto before = effect.Get<ParamSlot>(kEnd);
+        EXPECT_EQ(effect.Effect().SetParam(kEnd, &end), E_INVALIDARG) << id;
+        EXPECT_EQ(effect.Get<ParamSlot>(kEnd).As<uint32_t>(), before.As<uint32_t>()) << id;
+        const Sound out = Stream(effect, noise);
+        for (const std::size_t c : {0, 1}) EXPECT_LE(Peak(out[c]), Peak(noise[c])) << id;
     }
 }
 
