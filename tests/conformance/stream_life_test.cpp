@@ -130,18 +130,22 @@ TEST_P(EveryEffect, GivesASecondStreamAsANewInstanceWouldAfterOneEndedAsTheManua
         GTEST_SKIP() << "gives no stream of its input";
     const Sound first = Voice(2.3, 1.0);
     const Sound second = Voice(7.9, 0.7);
-    const auto instance = TheLibrary().CreateEffect(subject.Entry().id);
-    RunOn(*instance, subject, first);
-    const Sound again = RunOn(*instance, subject, second);
     const auto fresh = TheLibrary().CreateEffect(subject.Entry().id);
     const Sound alone = RunOn(*fresh, subject, second);
+    for (const bool resetBetween : {false, true}) {
+        SCOPED_TRACE(resetBetween ? "with Reset between" : "without Reset");
+        const auto instance = TheLibrary().CreateEffect(subject.Entry().id);
+        RunOn(*instance, subject, first);
+        if (resetBetween) instance->Reset();
+        const Sound again = RunOn(*instance, subject, second);
 
-    EXPECT_EQ(again.Frames(), alone.Frames());
-    EXPECT_LE(LeadingSilence(again), LeadingSilence(alone) + 1);
-    if (again.Frames() > 0 && again != alone) {
-        // At most the longest loss measured before, and a little more.
-        constexpr std::ptrdiff_t kMostLagFrames = 8000;
-        EXPECT_EQ(LagOf(alone[0], again[0], kMostLagFrames), 0);
+        EXPECT_EQ(again.Frames(), alone.Frames());
+        EXPECT_LE(LeadingSilence(again), LeadingSilence(alone) + 1);
+        if (again.Frames() > 0 && again != alone) {
+            // At most the longest loss measured before, and a little more.
+            constexpr std::ptrdiff_t kMostLagFrames = 8000;
+            EXPECT_EQ(LagOf(alone[0], again[0], kMostLagFrames), 0);
+        }
     }
 }
 
