@@ -152,6 +152,15 @@ private:
         } else {
             m_resampler.Finish(m_handedOver.Extend(m_resampler.FinishSize()));
         }
+        // Room for the output of a preferred block on either way, so that the blocks that give
+        // out what was handed over allocate nothing.
+        BufferInfo sizes{};
+        if (Succeeded(QueryBufferSizes(*mp_time_stretch, sizes))) {
+            const std::size_t roomBytes = std::max<std::size_t>(
+                2 * sizes.outBytes, m_resampler.NextOutputSize(sizes.inBytes));
+            m_handOverScratch.reserve(roomBytes);
+            m_savedInput.reserve(sizes.inBytes);
+        }
     }
 
     /// What was handed over comes first; the block's own output queues behind it.
