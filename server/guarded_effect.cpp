@@ -5,6 +5,7 @@
 #include "platform/com/boundary.h"
 #include "platform/system/float_mode.h"
 #include "server/finite_input.h"
+#include "server/format_in_force.h"
 
 namespace sonavex {
 namespace {
@@ -22,7 +23,9 @@ public:
     HRESULT SetInputType(const AudioFormat* format) override {
         if (!format) return E_POINTER;
         return Guarded([&] {
+            if (const auto answer = m_format.AnswerIfInForce(*format)) return *answer;
             const HRESULT result = m_effect->SetInputType(format);
+            m_format.Answered(*format, result);
             if (m_zeroesBadSamples) FollowFormat(*format, result);
             return result;
         });
@@ -56,18 +59,25 @@ public:
     HRESULT ProcessData(const uint8_t* in, int32_t inBytes, uint8_t* out,
                         int32_t* outBytes) override {
         return Guarded([&] {
-            return m_input.Interleaved(in, inBytes, [&](const uint8_t* finite) {
+            const HRESULT result = m_input.Interleaved(in, inBytes, [&](const uint8_t* finite) {
                 return m_effect->ProcessData(finite, inBytes, out, outBytes);
             });
+            m_format.Processed(result);
+            return result;
         });
     }
-    HRESULT Reset() override { return Call(&IEffectInstance::Reset); }
+    HRESULT Reset() override {
+        m_format.Reset();
+        return Call(&IEffectInstance::Reset);
+    }
     HRESULT ProcessPlanar(uint8_t* const* inPlanes, uint32_t inBytes, uint8_t* const* outPlanes,
                           int32_t* outBytes) override {
         return Guarded([&] {
-            return m_input.Planar(inPlanes, inBytes, [&](uint8_t* const* finite) {
+            const HRESULT result = m_input.Planar(inPlanes, inBytes, [&](uint8_t* const* finite) {
                 return m_effect->ProcessPlanar(finite, inBytes, outPlanes, outBytes);
             });
+            m_format.Processed(result);
+            return result;
         });
     }
     DSP_ID GetEffectId() override { return m_effect->GetEffectId(); }
@@ -104,6 +114,7 @@ private:
     std::unique_ptr<IEffectInstance> m_effect;
     bool m_zeroesBadSamples;
     FiniteInput m_input;
+    FormatInForce m_format;
 };
 
 }  // namespace

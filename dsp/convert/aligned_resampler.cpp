@@ -39,6 +39,11 @@ void AlignedResampler::StartStream() {
     m_framesHeld = 0;
 }
 
+void AlignedResampler::Restart() {
+    m_resampler.Restart();
+    StartStream();
+}
+
 std::size_t AlignedResampler::NextOutputSize(std::size_t inBytes) const {
     const std::size_t frames = m_resampler.NextOutputSize(inBytes) / FrameBytes();
     return m_finished.size() + (frames - std::min(frames, m_framesToDrop)) * FrameBytes();

@@ -23,6 +23,8 @@ public:
     /// The next stream starts here: what the filters hold of the last one comes out in place of
     /// its own delay, and is dropped with it.
     void StartStream();
+    /// The next stream starts as on a new resampler, with nothing of the last one in its filters.
+    void Restart();
 
     /// Exactly what Process would write for `inBytes` now.
     std::size_t NextOutputSize(std::size_t inBytes) const;

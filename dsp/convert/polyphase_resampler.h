@@ -30,6 +30,9 @@ public:
     /// Designs the filters and clears their history. False for a rate, width or channel count of
     /// 0, after which Process gives nothing.
     bool Init();
+    /// Clears the history and the clock as Init does, and keeps the filters: the next input
+    /// starts a stream as on a new resampler. Allocates nothing.
+    void Restart();
     /// Sets both formats to float and initialises.
     bool InitFloat(uint32_t channels, uint32_t inputRate, uint32_t outputRate);
 
@@ -80,6 +83,7 @@ private:
 
     void SetSampleLayout(uint32_t channels, uint32_t bits, bool isFloat);
     bool DesignFilter();
+    void ClearHistory(bool isPolyphase);
     double DelayOfFilters(bool isPolyphase) const;
     std::size_t FrameBytes() const { return std::size_t{m_channelCount} * m_bytesPerSample; }
     std::size_t NextOutputFrames(std::size_t inFrames) const;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dsp/convert/aligned_resampler.h"
+#include "dsp/sample_queue.h"
+#include "dsp/scratch.h"
 #include "framework/com_loader.h"
 #include "framework/hosted/engines.h"
 #include "framework/hosted/hosted_object.h"
@@ -52,6 +54,7 @@ public:
 
     HRESULT SetInputType(const AudioFormat& format) override {
         m_format = format;
+        m_handedOver.Clear();
         m_resampler.Init(format.nChannels, ResamplerInputRate(), kSpeedSteps, format.wBitsPerSample,
                          false);
         return mp_time_stretch->SetInputFormat(&format);
@@ -74,6 +77,7 @@ public:
         if (index != kKeepPitch) return E_INVALIDARG;
         const bool keepPitch = ReadParam<bool>(value);
         if (keepPitch && !StretcherTakes(m_speed)) return E_INVALIDARG;
+        if (keepPitch != m_time_stretch_keep_pitch) HandOver();
         m_time_stretch_keep_pitch = keepPitch;
         return S_OK;
     }
@@ -85,6 +89,7 @@ public:
     }
 
     BlockResult Process(ByteSpan in, WritableByteSpan out) override {
+        if (!m_handedOver.Empty()) return ProcessAfterHandOver(in, out);
         return m_time_stretch_keep_pitch ? ProcessThrough(*mp_time_stretch, in, out)
                                          : Resample(in, out);
     }
@@ -94,6 +99,7 @@ public:
         if (!mp_time_stretch) return E_FAIL;
         mp_time_stretch->Reset();
         m_resampler.StartStream();
+        m_handedOver.Clear();
         return S_OK;
     }
 
@@ -132,12 +138,64 @@ private:
         return BlockResult::Produced(m_resampler.Process(in, out));
     }
 
+    // The way that the stream leaves ends its part of it, as an empty block would, and what that
+    // gives comes out before anything of the new way. So the stream keeps all of its frames.
+    void HandOver() {
+        if (m_time_stretch_keep_pitch) {
+            for (;;) {
+                const WritableByteSpan room = m_handedOver.Extend(kHandOverChunkBytes);
+                const BlockResult ended =
+                    ProcessThrough(*mp_time_stretch, ByteSpan(room.data(), 0), room);
+                m_handedOver.DropBack(room.size() - (ended.reportsBytes ? ended.bytes : 0));
+                if (ended.bytes == 0) break;
+            }
+        } else {
+            m_resampler.Finish(m_handedOver.Extend(m_resampler.FinishSize()));
+        }
+        // Room for the output of a preferred block on either way, so that the blocks that give
+        // out what was handed over allocate nothing.
+        BufferInfo sizes{};
+        if (Succeeded(QueryBufferSizes(*mp_time_stretch, sizes))) {
+            const std::size_t roomBytes = std::max<std::size_t>(
+                2 * sizes.outBytes, m_resampler.NextOutputSize(sizes.inBytes));
+            m_handOverScratch.reserve(roomBytes);
+            m_savedInput.reserve(sizes.inBytes);
+        }
+    }
+
+    /// What was handed over comes first; the block's own output queues behind it.
+    BlockResult ProcessAfterHandOver(ByteSpan in, WritableByteSpan out) {
+        if (in.data() == out.data()) {
+            m_savedInput.assign(in.begin(), in.end());
+            in = m_savedInput;
+        }
+        // The stretcher queues what does not fit; the resampler needs room for all.
+        const std::size_t roomBytes = m_time_stretch_keep_pitch ? out.size()
+                                      : in.size() < m_format.nBlockAlign
+                                          ? m_resampler.FinishSize()
+                                          : m_resampler.NextOutputSize(in.size());
+        const WritableByteSpan room = Scratch(m_handOverScratch, roomBytes);
+        const BlockResult block = m_time_stretch_keep_pitch
+                                      ? ProcessThrough(*mp_time_stretch, in, room)
+                                      : Resample(in, room);
+        if (Failed(block.result)) return block;
+        m_handedOver.Push(room.first(block.bytes));
+        const std::size_t whole = out.size() - out.size() % m_format.nBlockAlign;
+        return BlockResult::Produced(m_handedOver.Pop(out.first(whole)));
+    }
+
+    /// Steps in which the stretcher's end is taken.
+    static constexpr std::size_t kHandOverChunkBytes = std::size_t{1} << 16;
+
     ComPtr<ITimeStretcher> mp_time_stretch;
     AlignedResampler m_resampler;
     bool m_time_stretch_keep_pitch = true;
     float m_speed = 1.0f;
     AudioFormat m_format{};
     std::vector<uint8_t> m_savedInput;
+    /// The end of the way that the stream left, still to be given.
+    BasicSampleQueue<uint8_t> m_handedOver;
+    std::vector<uint8_t> m_handOverScratch;
 };
 
 }  // namespace

@@ -68,12 +68,21 @@ void CArDeclickChannel::Restart() {
 }
 
 void CArDeclickChannel::Process(std::span<const float> in, SampleQueue& out) {
+    if (HasEnded()) StartStream();
     m_stream.input.Push(in);
     m_stream.recent.Push(in);
     m_stream.taken += std::ssize(in);
     m_stream.pending += std::ssize(in);
     RunWholeHops(out);
     ForgetOldInput();
+}
+
+/// As a new engine does: the passes see silence before it, and nothing of the stream before.
+void CArDeclickChannel::StartStream() {
+    m_stream.recent.Clear();
+    m_stream.taken = 0;
+    m_stream.pending = 0;
+    Restart();
 }
 
 void CArDeclickChannel::Flush(SampleQueue& out) {

@@ -36,7 +36,8 @@ public:
     /// Takes over the place in the stream of an engine with the same settings.
     void ContinueFrom(const CArDeclickChannel& other) { m_stream = other.m_stream; }
 
-    /// Appends whole hops.
+    /// Appends whole hops. The first block after a stream that has given all of itself back starts
+    /// a new one.
     void Process(std::span<const float> in, SampleQueue& out);
     /// Advances by one hop of silence, and appends what that completes of the stream. Once the
     /// stream has given something, it goes on until something more comes, or nothing is left.
@@ -62,6 +63,9 @@ private:
 
     void SetOrder(std::size_t order);
     void Restart();
+    /// Everything that was taken in has been given out.
+    bool HasEnded() const { return m_stream.taken > 0 && m_stream.pending <= 0; }
+    void StartStream();
     void FlushOneHop(SampleQueue& out);
     void RunWholeHops(SampleQueue& out);
     std::size_t ProcessFrames(std::size_t count, SampleQueue& out);

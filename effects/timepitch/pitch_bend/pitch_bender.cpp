@@ -142,6 +142,13 @@ HRESULT PitchBender::Reset() {
     return S_OK;
 }
 
+// The pass has had all of its feed, and all that it gives is queued: the next block begins another,
+// as after Reset, with its own lead-in.
+void PitchBender::StartNextPass() {
+    for (SlidingResampler& resampler : m_resamplers) resampler.Reset();
+    m_framesReceived = 0;
+}
+
 bool PitchBender::EnsureEngines() {
     if (m_selection.length == 0) return false;
     try {
@@ -183,6 +190,7 @@ HRESULT PitchBender::ProcessBlock(PlanarBlock& block) {
             m_resamplers[c].Process(block.In(c), m_output[c]);
             if (isLast) m_resamplers[c].ProcessSilence(m_feed.tailFrames, m_output[c]);
         });
+        if (isLast) StartNextPass();
     }
     m_output.Deliver(block);
     return S_OK;

@@ -14,7 +14,8 @@
 namespace sonavex {
 
 /// Bends the pitch of a selection along a curve as a tape would, so the duration changes with it.
-/// A pass: set the selection and the curve, read the feed range, send those frames, Reset.
+/// A pass: set the selection and the curve, read the feed range, send those frames. The block after
+/// them begins the next pass, as Reset does.
 class PitchBender final : public PlanarEffect {
 public:
     PitchBender();
@@ -46,6 +47,7 @@ private:
 
     /// False without a selection, and when the engines cannot be built.
     bool EnsureEngines();
+    void StartNextPass();
     void Rebuild();
     Feed PlanFeed() const;
 

@@ -30,6 +30,7 @@ void CMySpeed::Init(const AudioFormat& format) {
 
 HRESULT CMySpeed::SetRatio(float ratio) {
     if (!(ratio >= kMinRatio && ratio <= kMaxRatio)) return E_FAIL;
+    m_ratio = ratio;
     m_hop = DitheredHop(m_format, static_cast<float>(m_segmentBytes) / ratio);
     return S_OK;
 }
@@ -37,6 +38,13 @@ HRESULT CMySpeed::SetRatio(float ratio) {
 void CMySpeed::Reset() {
     m_fill = 0;
     m_hasTail = false;
+}
+
+// The drift of the hops so far would set the next stream's segments that much off the times
+// at which a new stage cuts them.
+void CMySpeed::StartStream() {
+    SetRatio(m_ratio);
+    Reset();
 }
 
 std::size_t CMySpeed::NextOutputSize(std::size_t inBytes) const {

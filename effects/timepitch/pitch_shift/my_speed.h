@@ -26,6 +26,8 @@ public:
     HRESULT SetRatio(float ratio);
     /// Drops the audio held, and keeps the ratio and its rounding state.
     void Reset();
+    /// Drops the audio held and the rounding state, as Init does, and keeps the ratio.
+    void StartStream();
 
     std::size_t SegmentSize() const { return m_segmentBytes; }
     /// Exactly what Process would write for `inBytes` now.
@@ -38,6 +40,7 @@ private:
 
     AudioFormat m_format{};
     std::size_t m_segmentBytes = 0;
+    float m_ratio = 1.0f;
     DitheredHop m_hop;
 
     SegmentSplicer m_splicer;

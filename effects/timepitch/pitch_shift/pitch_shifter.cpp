@@ -51,13 +51,17 @@ HRESULT CPitchShifter::SetParam(int32_t step) {
 }
 
 void CPitchShifter::Reset() {
-    StartStream();
+    m_speed.Reset();
+    m_resampler.StartStream();
+    m_recent.Clear();
+    m_owedBytes = 0;
     m_speedHoldsAudio = false;
 }
 
+// After a stream that was ended whole, the next one comes out as on a new shifter.
 void CPitchShifter::StartStream() {
-    m_speed.Reset();
-    m_resampler.StartStream();
+    m_speed.StartStream();
+    m_resampler.Restart();
     m_recent.Clear();
     m_owedBytes = 0;
 }

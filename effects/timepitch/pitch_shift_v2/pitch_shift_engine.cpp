@@ -45,6 +45,8 @@ void CPitchShiftEngine::Process(PlanarBlock& block) {
     }
     m_output.Deliver(block);
     m_framesOut += block.producedFrames;
+    // What the drain made beyond the stream's end is not the next stream's.
+    if (block.frames == 0 && m_framesOut >= m_framesIn) Reset();
 }
 
 void CPitchShiftEngine::Drain(PlanarBlock& block) {

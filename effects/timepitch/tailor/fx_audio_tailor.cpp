@@ -188,6 +188,7 @@ HRESULT FxAudioTailor::ProcessBlock(PlanarBlock& block) {
 void FxAudioTailor::Put(ByteSpan interleaved) {
     const auto frames = static_cast<unsigned>(interleaved.size() / m_inputFormat.nBlockAlign);
     if (frames > 0) {
+        m_hasEnded = false;  // a stream that was not all taken goes on in the same processor
         if (std::exchange(m_streamStarting, false)) {
             m_framesToDrop = static_cast<std::size_t>(std::lround(m_delayFrames));
             m_dueFrames += static_cast<double>(m_framesToDrop);
@@ -220,6 +221,7 @@ void FxAudioTailor::StartCounting() {
     m_framesToDrop = 0;
     m_endingFrames = 0;
     m_streamStarting = true;
+    m_hasEnded = false;
 }
 
 // The output is late by the transposer's delay; dropping as much of its start puts it on time.
@@ -249,6 +251,16 @@ void FxAudioTailor::Flush() {
     m_recent.Clear();
     m_endingFrames = m_processor->numSamples();
     m_streamStarting = true;
+    m_hasEnded = true;
+    StartAfterEnd();
+}
+
+// Once the host has taken all of an ended stream, and before the next one begins, the processor
+// starts afresh as a new one would: what its filters still held of the last would make it late.
+void FxAudioTailor::StartAfterEnd() {
+    if (!m_hasEnded || m_endingFrames > 0) return;
+    m_processor->clear();
+    StartCounting();
 }
 
 void FxAudioTailor::PutSilence() {
@@ -264,6 +276,7 @@ std::size_t FxAudioTailor::Receive(WritableByteSpan interleaved) {
         m_processor->receiveSamples(reinterpret_cast<float*>(interleaved.data()), room);
     m_takenFrames += frames;
     m_endingFrames -= std::min(m_endingFrames, frames);
+    StartAfterEnd();
     DropLateStart();
     return frames;
 }

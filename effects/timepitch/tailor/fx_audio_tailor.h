@@ -41,6 +41,7 @@ private:
     std::size_t Receive(WritableByteSpan interleaved);
     /// Ends the stream at the length that its input and the factors give.
     void Flush();
+    void StartAfterEnd();
     void StartCounting();
     void UpdateDelay();
     void DropLateStart();
@@ -70,7 +71,8 @@ private:
     std::size_t m_framesToDrop = 0;
     std::size_t m_endingFrames = 0;  ///< Of a stream that has ended, still to be taken.
     bool m_streamStarting = true;
-    RecentFrames m_recent;  ///< For the stream's end to mirror.
+    bool m_hasEnded = false;  ///< Until what it gave has been taken.
+    RecentFrames m_recent;    ///< For the stream's end to mirror.
     std::vector<float> m_mirrored;
 };
 

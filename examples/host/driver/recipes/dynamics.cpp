@@ -31,6 +31,9 @@ std::vector<uint8_t> LearnAmbience(Job& job, ambiance::Mode mode) {
         const std::u32string text = std::filesystem::path(*folder).u32string();
         job.effect.SetRecord(ambiance::kTempFolder, std::wstring(text.begin(), text.end()).c_str());
     }
+    // The effect learns once per format: after Reset, the format reaches it and lets it learn
+    // again.
+    job.effect.Reset();
     job.effect.SetFormat(room.Format());
     job.effect.Set<ambiance::Mode>(ambiance::kMode, ambiance::Mode::kLearn);
     job.effect.Set<uint64_t>(ambiance::kLearnLength, range.count);

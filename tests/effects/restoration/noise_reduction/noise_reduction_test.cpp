@@ -126,6 +126,7 @@ TEST(NoiseReduction, OutputDependsOnNeitherBlocksNorRoomNorAnEarlierStream) {
         EXPECT_GT(trickled.size(), frames * 0.8);
         EXPECT_EQ(MaxDifference(trickled, Slice(whole[0], 0, trickled.size())), 0.0);
 
+        effect.Reset();
         effect.SetFormat(format);
         const Signal first = ProcessOnce(effect.Effect(), in, 10).sound[0];
         EXPECT_EQ(MaxDifference(Concatenate(first, Drain(effect)[0]), whole[0]), 0.0);
