@@ -383,13 +383,17 @@ TEST_F(SoundTool, BothOrdersOfTheSpeedSettingsGiveTheSameAudio) {
 
 TEST_F(SoundTool, AnEndingSignalLeavesTheOutputFolderAsItWas) {
     Shell("mkdir out && sox speech.wav speech.wav speech.wav speech.wav long.wav");
+    std::ofstream(m_folder / "out/kept.wav") << "precious";
     for (const std::string signal : {"TERM", "INT"}) {
-        SCOPED_TRACE(signal);
-        const CommandResult result =
-            Shell("timeout -s " + signal + " 1 " + (BuildFolder() / "bin/sonavex-host").string() +
-                  " apply de-click-ar long.wav out/x.wav");
-        EXPECT_EQ(result.status, 124);
-        EXPECT_EQ(CountEntries(m_folder / "out"), 0u);
+        for (const std::string output : {"new.wav", "kept.wav"}) {
+            SCOPED_TRACE(signal + " " + output);
+            const CommandResult result = Shell("timeout -s " + signal + " 1 " +
+                                               (BuildFolder() / "bin/sonavex-host").string() +
+                                               " apply de-click-ar long.wav out/" + output);
+            EXPECT_EQ(result.status, 124);
+            EXPECT_EQ(CountEntries(m_folder / "out"), 1u);
+            EXPECT_EQ(ReadFile(m_folder / "out/kept.wav"), "precious");
+        }
     }
 }
 
