@@ -42,6 +42,11 @@ public:
     void Drop(std::size_t count) { m_begin += std::min(count, Size()); }
     void DropBack(std::size_t count) { m_end -= std::min(count, Size()); }
     void Clear() { m_begin = m_end = 0; }
+    /// Makes room at once for a fill of up to `count` samples, which then never allocates.
+    void Reserve(std::size_t count) {
+        const std::size_t needed = count + count / 4 + 1;  // the headroom that MakeRoom keeps
+        if (m_storage.size() < needed) m_storage.resize(needed);
+    }
 
 private:
     void MakeRoom(std::size_t count) {

@@ -178,8 +178,9 @@ std::size_t EndingFrames(const Streamed& run, double perFrame) {
     const std::size_t inFrameBytes = run.input.Format().nBlockAlign;
     const std::size_t outFrameBytes = run.output.Format().nBlockAlign;
     if (last == log.calls.rend() || outFrameBytes == 0) return 0;
-    const auto share = static_cast<std::size_t>(
-        std::lround(perFrame * static_cast<double>(last->inBytes / inFrameBytes)));
+    const std::size_t lastIn = last->inBytes / inFrameBytes;
+    const auto share =
+        static_cast<std::size_t>(std::lround(perFrame * static_cast<double>(lastIn)));
     const std::size_t lastOut = last->outBytes / outFrameBytes;
     std::size_t frames = lastOut > share ? lastOut - share : 0;
     for (auto call = log.calls.rbegin(); call != last; ++call)

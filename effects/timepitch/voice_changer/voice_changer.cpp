@@ -30,6 +30,8 @@ constexpr float kPresetSemitones[] = {0.0f, -7.0f, 5.6f, 11.0f};
 constexpr float kNeutralFormants = 0.5f;
 constexpr float kSemitoneLimit = 24.0f;
 constexpr std::size_t kBlockFrames = 1024;
+/// Blocks in a row that an engine gives output for before its queues are taken as grown.
+constexpr std::size_t kSteadyBlocks = 8;
 
 float Usable(float semitones) {
     return std::clamp(semitones, -kSemitoneLimit, kSemitoneLimit);
@@ -94,23 +96,28 @@ HRESULT VoiceChanger::Configure() {
     return S_OK;
 }
 
-// The engines' queues grow while their fill reaches new heights. A stream's end, and so a new
-// route, fills them higher than a stream does, so silence is ended through every stage once here,
-// and processing then finds the room it needs.
+// The engines' queues grow while their fill reaches new heights, which a new route or the end of
+// a stream would otherwise first reach in processing. The output is made room for up to what a
+// stream's end gives, and silence runs through every stage until each gives blocks steadily.
 void VoiceChanger::GrowQueues() {
+    for (std::size_t c = 0; c < Channels(); ++c) m_output[c].Reserve(m_roomFrames + kBlockFrames);
+    for (std::size_t c = 0; c < Channels(); ++c) std::ranges::fill(m_flushBlock.Channel(c), 0.0f);
     const Route usual = m_route;
     const Route everyStage{.semitoneShift = true, .finePitch = true, .robot = true};
     const Route stretched{.finePitch = true};
     for (const Route route : {everyStage, stretched}) {
         m_route = route;
-        m_owedFrames = static_cast<int64_t>(m_roomFrames);
-        FlushChains();
-        m_output.Clear();
+        std::size_t steady = 0;
+        for (std::size_t blocks = 0; blocks < MostFlushBlocks() && steady < kSteadyBlocks;
+             ++blocks) {
+            RunFlushBlock();
+            steady = m_output[0].Size() > 0 ? steady + 1 : 0;
+            m_output.Clear();
+        }
         for (voice::ChannelChain& chain : m_chains) chain.Reset();
         m_stretcher->Reset();
     }
     m_route = usual;
-    m_owedFrames = 0;
 }
 
 /// The same for a stretcher on its own.
@@ -120,8 +127,10 @@ void VoiceChanger::GrowQueues(RealTimeStretcher& stretcher) {
         std::ranges::fill(m_flushBlock.Channel(c), 0.0f);
         planes[c] = m_flushBlock.Channel(c).data();
     }
-    for (std::size_t blocks = 0; blocks < 2 * (m_roomFrames / kBlockFrames + 1); ++blocks) {
+    std::size_t steady = 0;
+    for (std::size_t blocks = 0; blocks < MostFlushBlocks() && steady < kSteadyBlocks; ++blocks) {
         stretcher.Process(planes, kBlockFrames);
+        steady = stretcher.Available() > 0 ? steady + 1 : 0;
         stretcher.Drop(stretcher.Available());
     }
     stretcher.Reset();
@@ -288,16 +297,7 @@ void VoiceChanger::RunChains(const PlanarBlock& block) {
 // last frames in with it, as their windows reach past the end; the stream's own last frames,
 // mirrored, do not, and what they add beyond the stream's length is cut.
 void VoiceChanger::FlushChains() {
-    std::array<uint8_t*, kMaxChannels> planes{};
-    for (std::size_t c = 0; c < Channels(); ++c)
-        planes[c] = reinterpret_cast<uint8_t*>(m_flushBlock.Channel(c).data());
-    const PlanarBlock mirrored{.inPlanes = planes.data(),
-                               .outPlanes = planes.data(),
-                               .channels = Channels(),
-                               .frames = m_flushBlock.Frames(),
-                               .roomFrames = 0};
-    const std::size_t mostBlocks = 2 * (m_roomFrames / kBlockFrames + 1);
-    for (std::size_t blocks = 0; blocks < mostBlocks && m_owedFrames > 0 &&
+    for (std::size_t blocks = 0; blocks < MostFlushBlocks() && m_owedFrames > 0 &&
                                  m_output[0].Size() < static_cast<std::size_t>(m_owedFrames);
          ++blocks) {
         for (std::size_t c = 0; c < Channels(); ++c) {
@@ -305,8 +305,23 @@ void VoiceChanger::FlushChains() {
             const std::size_t filled = m_recent[c].CopyMirrored(blocks * plane.size(), plane);
             std::ranges::fill(plane.subspan(filled), 0.0f);
         }
-        RunChains(mirrored);
+        RunFlushBlock();
     }
+}
+
+std::size_t VoiceChanger::MostFlushBlocks() const {
+    return 2 * (m_roomFrames / kBlockFrames + 1);
+}
+
+void VoiceChanger::RunFlushBlock() {
+    std::array<uint8_t*, kMaxChannels> planes{};
+    for (std::size_t c = 0; c < Channels(); ++c)
+        planes[c] = reinterpret_cast<uint8_t*>(m_flushBlock.Channel(c).data());
+    RunChains({.inPlanes = planes.data(),
+               .outPlanes = planes.data(),
+               .channels = Channels(),
+               .frames = m_flushBlock.Frames(),
+               .roomFrames = 0});
 }
 
 /// Cuts the waiting output of every channel to `frames`, or fills it up with silence.

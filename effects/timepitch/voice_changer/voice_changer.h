@@ -59,6 +59,9 @@ private:
     void TakeRequestedRoute();
     void RunChains(const PlanarBlock& block);
     void FlushChains();
+    /// Runs the block of the stream's end through the engines of the route in force.
+    void RunFlushBlock();
+    std::size_t MostFlushBlocks() const;
     void AlignChannels(std::size_t frames);
 
     bool m_semitoneShiftOn = false;
