@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Rewrites the parts of the documentation that come from the built library.
 
-A part stands between "<!-- parameters: NAME -->", "<!-- probe: NAME -->" or "<!-- effects -->"
-and "<!-- end -->". The probe's lines are what the example host finds when it tries the effect.
+A part stands between "<!-- parameters: NAME -->", "<!-- probe: NAME -->", "<!-- figures: MODEL -->"
+or "<!-- effects -->" and "<!-- end -->". The probe's lines are what the example host finds when it
+tries the effect; a model's figures are those of the report half that scripts/evaluate-models keeps
+in scripts/evaluation-reference.tsv.
 With --check nothing is written, and a stale part is an error.
 """
 
@@ -14,7 +16,9 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 HOST = ROOT / "build/release/bin/sonavex-host"
-TABLE = re.compile(r"(<!-- (?:(parameters|probe): (\S+)|effects) -->\n).*?(<!-- end -->)", re.DOTALL)
+TABLE = re.compile(r"(<!-- (?:(parameters|probe|figures): (\S+)|effects) -->\n).*?(<!-- end -->)",
+                   re.DOTALL)
+REFERENCE = ROOT / "scripts/evaluation-reference.tsv"
 
 
 def host_lines(*arguments):
@@ -45,6 +49,18 @@ def probe_lines(effect):
     return [f"- **{key}:** {value}." for key, value in found]
 
 
+def figure_table(model):
+    rows = [line.split("\t") for line in REFERENCE.read_text().splitlines()
+            if line and not line.startswith("#")][1:]
+    def cell(row, value):
+        if "level" in row:
+            return f"{float(value):+.2f}"
+        return f"{float(value):+.1f}" if row.endswith(", gain") else f"{float(value):.1f}"
+    cells = [f"| {row} | {cell(row, worst)} | {cell(row, mean)} |"
+             for name, row, worst, mean in rows if name == model]
+    return ["| Report half, in dB | Worst | Mean |", "|---|--:|--:|", *cells]
+
+
 def probe_all(names):
     # The probes are independent and mostly wait on single-threaded effects.
     with ThreadPoolExecutor(max_workers=4) as pool:
@@ -56,6 +72,8 @@ def refreshed(match, probes):
         lines = parameter_table(match[3])
     elif match[2] == "probe":
         lines = probes[match[3]]
+    elif match[2] == "figures":
+        lines = figure_table(match[3])
     else:
         lines = effect_table()
     return match[1] + "\n" + "\n".join(lines) + "\n\n" + match[4]
