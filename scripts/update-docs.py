@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Rewrites the parts of the documentation that come from the built library.
 
-A part stands between "<!-- parameters: NAME -->", "<!-- probe: NAME -->", "<!-- effects -->" or
-"<!-- endings -->" and "<!-- end -->". The probe's lines are what the example host finds when it
-tries the effect, and the endings what it measures of how each effect's stream ends. With --check
-nothing is written, and a stale part is an error.
+A part stands between "<!-- parameters: NAME -->", "<!-- probe: NAME -->", "<!-- figures: MODEL -->",
+"<!-- effects -->" or "<!-- endings -->" and "<!-- end -->". The probe's lines are what the example
+host finds when it tries the effect, and the endings what it measures of how each effect's stream
+ends; a model's figures are those of the report half that scripts/evaluate-models keeps in
+scripts/evaluation-reference.tsv. With --check nothing is written, and a stale part is an error.
 """
 
 import re
@@ -15,8 +16,10 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 HOST = ROOT / "build/release/bin/sonavex-host"
-TABLE = re.compile(r"(<!-- (?:(parameters|probe): (\S+)|(effects|endings)) -->\n).*?(<!-- end -->)",
-                   re.DOTALL)
+TABLE = re.compile(
+    r"(<!-- (?:(parameters|probe|figures): (\S+)|(effects|endings)) -->\n).*?(<!-- end -->)",
+    re.DOTALL)
+REFERENCE = ROOT / "scripts/evaluation-reference.tsv"
 # Settings under which an effect's ending is measured, where at its defaults it holds nothing.
 ENDING_SETTINGS = {
     "pitch-shift": ["step=3"],
@@ -52,6 +55,18 @@ def probe_lines(effect):
     # "Samples: float (...)" becomes "- **Samples:** float (...)".
     found = (line.split(": ", 1) for line in host_lines("probe", effect))
     return [f"- **{key}:** {value}." for key, value in found]
+
+
+def figure_table(model):
+    rows = [line.split("\t") for line in REFERENCE.read_text().splitlines()
+            if line and not line.startswith("#")][1:]
+    def cell(row, value):
+        if "level" in row:
+            return f"{float(value):+.2f}"
+        return f"{float(value):+.1f}" if row.endswith(", gain") else f"{float(value):.1f}"
+    cells = [f"| {row} | {cell(row, worst)} | {cell(row, mean)} |"
+             for name, row, worst, mean in rows if name == model]
+    return ["| Report half, in dB | Worst | Mean |", "|---|--:|--:|", *cells]
 
 
 def probe_all(names):
@@ -98,6 +113,8 @@ def refreshed(match, probes, endings):
         lines = parameter_table(match[3])
     elif match[2] == "probe":
         lines = probes[match[3]]
+    elif match[2] == "figures":
+        lines = figure_table(match[3])
     elif match[4] == "endings":
         lines = endings
     else:
