@@ -1,6 +1,7 @@
 #include "effects/restoration/dehum/hum_detector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -33,6 +34,13 @@ constexpr float kHighestHarmonic = 5.0f;
 // Hum lasts: the answer needs votes from more than half of the blocks, within a hertz of it, as
 // the bands themselves come from the median over the blocks.
 constexpr int32_t kVoteReachHz = 1;
+// Hum comes from the mains, so its fundamental is 50 or 60 Hz or one of their harmonics (the
+// lowest line may be the second or third). The mains frequency is held within a fraction of a
+// per cent; this allows 1 % of the harmonic (at least a hertz), which also covers a recording
+// played a little fast or slow. A held note or a drone as steady as hum lies elsewhere.
+constexpr std::array<int32_t, 2> kMainsHz = {50, 60};
+constexpr int32_t kHighestMainsHarmonic = 20;
+constexpr float kMainsTolerance = 0.01f;
 
 using Vote = std::pair<int32_t, int32_t>;  // hertz, count
 
@@ -49,6 +57,19 @@ Vote MostVoted(std::span<const int32_t> votes, int32_t exceptHz = 0) {
         if (hz != exceptHz && votes[at] > best.second) best = {hz, votes[at]};
     }
     return best;
+}
+
+/// Whether a frequency lies on a harmonic of the mains at 50 or 60 Hz.
+bool IsMainsHarmonic(int32_t hz) {
+    for (const int32_t mainsHz : kMainsHz) {
+        for (int32_t k = 1; k <= kHighestMainsHarmonic; ++k) {
+            const auto harmonicHz = static_cast<float>(k * mainsHz);
+            if (std::abs(static_cast<float>(hz) - harmonicHz) <=
+                std::max(1.0f, kMainsTolerance * harmonicHz))
+                return true;
+        }
+    }
+    return false;
 }
 
 /// The highest frequency of which both are low harmonics, or else the lower of the two.
@@ -86,6 +107,11 @@ void CHumDetector::Feed(std::span<const float> samples) {
 }
 
 int32_t CHumDetector::GetFundamental() const {
+    const int32_t hz = VotedFundamental();
+    return IsMainsHarmonic(hz) ? hz : 0;
+}
+
+int32_t CHumDetector::VotedFundamental() const {
     const auto [bestHz, bestVotes] = MostVoted(m_votesByHz);
     if (!LastedThePass(bestHz)) return 0;
     const auto [secondHz, secondVotes] = MostVoted(m_votesByHz, bestHz);

@@ -40,6 +40,7 @@ private:
     float BandThreshold() const;
     void FindBands();
     bool IsLine(const Band& band);
+    int32_t VotedFundamental() const;
     bool LastedThePass(int32_t hz) const;
     void RefineBand(int32_t lowHz, int32_t highHz);
     float NotchResidualEnergy(int32_t frequencyHz);

@@ -60,7 +60,8 @@ TEST(DeHum, FindsTheFundamental) {
 }
 
 // Recordings without a line in their spectrum hold no hum, though their voices, notes and room
-// noise are steadier in places than the rest; hum 30 dB under the recorded speech is found.
+// noise are steadier in places than the rest; hum 30 dB under the recorded speech is found, and a
+// note held as steadily between the mains' harmonics is not hum.
 TEST(DeHum, FindsHumOnlyWhereThereIsSome) {
     const Signal speech = RecordedSpeech().channels[0];
     const double humAmplitude = std::sqrt(2.0) * std::pow(10.0, (RmsDb(speech) - 30) / 20);
@@ -68,6 +69,7 @@ TEST(DeHum, FindsHumOnlyWhereThereIsSome) {
         {Mono(speech), "no hum found\n"},
         {Mono(Mix(speech, Sine(50, humAmplitude, speech.size()))), "hum at 50 Hz\n"},
         {Mono(Mix(speech, Sine(60, humAmplitude, speech.size()))), "hum at 60 Hz\n"},
+        {Mono(Mix(speech, Sine(70, humAmplitude, speech.size()))), "no hum found\n"},
     };
     for (const char* song : kSongs) cases.emplace_back(RecordedSong(song), "no hum found\n");
     for (const auto& [in, report] : cases)
