@@ -145,6 +145,21 @@ bool CPolyphaseResampler::Init() {
 
     m_delayFrames = DelayOfFilters(isPolyphase);
 
+    ClearHistory(isPolyphase);
+    m_path = isPolyphase ? Path::kPolyphase : Path::kInterpolating;
+    if (m_up == m_down) m_path = Path::kCopy;
+    return true;
+}
+
+void CPolyphaseResampler::Clear() {
+    if (m_path == Path::kNone) return;
+    const bool isPolyphase = m_path != Path::kInterpolating;
+    m_keptPosition = 0;
+    m_due = 0;
+    ClearHistory(isPolyphase);
+}
+
+void CPolyphaseResampler::ClearHistory(bool isPolyphase) {
     const float rest = m_bytesPerSample == 1 ? 128.0f : 0.0f;
     const auto historyFor = [](const std::vector<float>& taps) {
         return taps.empty() ? 0 : taps.size() - 1;
@@ -154,9 +169,6 @@ bool CPolyphaseResampler::Init() {
         channel.kernel.Reset(isPolyphase ? m_tapsPerPhase - 1 : kLagrangeCarry, rest);
         channel.postFilter.Reset(historyFor(m_postFilterTaps), rest);
     }
-    m_path = isPolyphase ? Path::kPolyphase : Path::kInterpolating;
-    if (m_up == m_down) m_path = Path::kCopy;
-    return true;
 }
 
 /// A symmetric filter of n taps delays by (n - 1) / 2 of the samples that it sees. The kernel sees

@@ -32,6 +32,9 @@ public:
     bool Init();
     /// Sets both formats to float and initialises.
     bool InitFloat(uint32_t channels, uint32_t inputRate, uint32_t outputRate);
+    /// Forgets the stream so far, keeping the filters: what follows comes out as after Init.
+    /// Allocates nothing.
+    void Clear();
 
     /// An upper bound of the output for `inBytes`, whatever the state.
     std::size_t OutputSizeBound(std::size_t inBytes) const;
@@ -80,6 +83,7 @@ private:
 
     void SetSampleLayout(uint32_t channels, uint32_t bits, bool isFloat);
     bool DesignFilter();
+    void ClearHistory(bool isPolyphase);
     double DelayOfFilters(bool isPolyphase) const;
     std::size_t FrameBytes() const { return std::size_t{m_channelCount} * m_bytesPerSample; }
     std::size_t NextOutputFrames(std::size_t inFrames) const;

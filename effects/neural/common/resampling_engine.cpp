@@ -82,12 +82,6 @@ void ResamplingEngine::Reset() {
     m_heldBack = 0;
 }
 
-void ResamplingEngine::Restart() {
-    m_mid.Restart();
-    if (m_side) m_side->Restart();
-    Reset();
-}
-
 void ResamplingEngine::TakeIn(std::span<const float> in, std::span<const float> side) {
     m_mid.TakeIn(in);
     if (m_side) m_side->TakeIn(side);

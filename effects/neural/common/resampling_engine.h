@@ -40,10 +40,9 @@ public:
         return in.empty() ? Drain(out, sideOut) : Process(in, out, side, sideOut);
     }
 
-    /// Forgets the audio in flight. The resamplers and the model keep their state.
+    /// Forgets the audio in flight, in the resamplers too, which brings engines with different
+    /// pasts in step. The model keeps its state.
     void Reset();
-    /// Also restarts the resamplers, which brings engines with different pasts in step.
-    void Restart();
 
 protected:
     ResamplingEngine(const BlockLayout& layout, uint32_t streamRate, Side side = Side::kNone);

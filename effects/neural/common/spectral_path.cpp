@@ -17,7 +17,13 @@ SpectralPath::SpectralPath(const BlockLayout& layout, uint32_t streamRate)
       m_framer(layout.frameSize, layout.hop),
       m_gathering(layout.framesPerBlock, 2 * Bins()),
       m_block(layout.framesPerBlock, 2 * Bins()) {
-    Restart();
+    m_toInternalRate.InitFloat(1, m_streamRate, m_layout.internalRate);
+    m_toStreamRate.InitFloat(1, m_layout.internalRate, m_streamRate);
+    // The way in is late in frames of the model's rate.
+    const double lateFrames =
+        m_toInternalRate.Delay() * m_streamRate / m_layout.internalRate + m_toStreamRate.Delay();
+    m_lateFrames = static_cast<std::size_t>(std::lround(lateFrames));
+    Reset();
 }
 
 void SpectralPath::ClearGathered(std::size_t rows) {
@@ -38,21 +44,11 @@ void SpectralPath::Synthesise(std::span<const float> spectrum) {
 }
 
 void SpectralPath::Reset() {
+    m_toInternalRate.Clear();
+    m_toStreamRate.Clear();
     m_framer.Reset();
     m_ready.Clear();
     m_earlyToDrop = m_lateFrames;
-}
-
-void SpectralPath::Restart() {
-    m_toInternalRate = {};
-    m_toStreamRate = {};
-    m_toInternalRate.InitFloat(1, m_streamRate, m_layout.internalRate);
-    m_toStreamRate.InitFloat(1, m_layout.internalRate, m_streamRate);
-    // The way in is late in frames of the model's rate.
-    const double lateFrames =
-        m_toInternalRate.Delay() * m_streamRate / m_layout.internalRate + m_toStreamRate.Delay();
-    m_lateFrames = static_cast<std::size_t>(std::lround(lateFrames));
-    Reset();
 }
 
 }  // namespace sonavex::neural

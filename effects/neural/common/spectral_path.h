@@ -51,11 +51,9 @@ public:
     void Synthesise(std::span<const float> spectrum);
     SampleQueue& Ready() { return m_ready; }
 
-    /// Forgets the audio in flight; the next output starts a stream. The resamplers keep their
-    /// history, which is the silence that ended the last stream or the start of the next.
+    /// Forgets the audio in flight, in the resamplers too: what follows comes out as a new stream
+    /// would, on time.
     void Reset();
-    /// Also starts the resamplers anew.
-    void Restart();
 
 private:
     BlockLayout m_layout;

@@ -86,7 +86,7 @@ HRESULT FxDenoiseGeneral::Reset() {
 void FxDenoiseGeneral::SetPreview(bool on) {
     // The preview fed the first engine only, which is now ahead of the others.
     if (m_preview && !on && m_lanes.size() > 1) {
-        for (Lane& lane : m_lanes) lane.engine->Restart();
+        for (Lane& lane : m_lanes) lane.engine->Reset();
     }
     m_preview = on;
 }

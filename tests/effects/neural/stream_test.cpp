@@ -182,23 +182,29 @@ double LagOf(SignalView in, SignalView out) {
 }
 
 // Each resamples to its model's rate and back, and takes the delay of that out: with settings that
-// change nothing, what comes out lines up with what went in, and is as long.
+// change nothing, what comes out lines up with what went in, and is as long, in a second stream
+// too.
 TEST(NeuralStreams, AreOnTimeAtEveryRate) {
     const struct {
-        const char* effect;
-        const char* unchanging;
+        DSP_ID id;
+        uint32_t unchangingIndex;  // set to 0
     } effects[] = {
-        {"denoise-general", "strength=0"},
-        {"de-wind", "strength=0"},
-        {"spectral-recovery", "restored-level=0"},
+        {DSP_ID_DENOISE_GENERAL, params::denoise_general::kStrength},
+        {DSP_ID_DEWIND, params::de_wind::kStrength},
+        {DSP_ID_SPECTRAL_RECOVERY, params::spectral_recovery::kRestoredLevel},
     };
     for (const uint32_t rate : {11025u, 22050u, 44100u, 88200u, 96000u, 192000u}) {
         const Sound in = Noise(rate, rate, 1);
-        for (const auto& [effect, unchanging] : effects) {
-            const Sound out = Apply(effect, in, {unchanging});
-            ASSERT_EQ(out.Frames(), in.Frames()) << effect << " at " << rate;
-            // Half a frame is as near as whole frames come at some rates.
-            EXPECT_LE(std::abs(LagOf(in[0], out[0])), 0.55) << effect << " at " << rate;
+        for (const auto& [id, unchangingIndex] : effects) {
+            SCOPED_TRACE(testing::Message() << id << " at " << rate);
+            auto effect = Open(id, FloatFormat(rate, 1));
+            effect.Set<int32_t>(unchangingIndex, 0);
+            for (int stream = 0; stream < 2; ++stream) {
+                const Sound out = Pass(effect, in);
+                ASSERT_EQ(out.Frames(), in.Frames());
+                // Half a frame is as near as whole frames come at some rates.
+                EXPECT_LE(std::abs(LagOf(in[0], out[0])), 0.55) << "stream " << stream;
+            }
         }
     }
 }
