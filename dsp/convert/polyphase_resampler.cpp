@@ -152,9 +152,11 @@ bool CPolyphaseResampler::Init() {
 }
 
 void CPolyphaseResampler::Restart() {
-    m_due = 0;
+    if (m_path == Path::kNone) return;
+    const bool isPolyphase = m_path != Path::kInterpolating;
     m_keptPosition = 0;
-    ClearHistory(m_path == Path::kPolyphase);
+    m_due = 0;
+    ClearHistory(isPolyphase);
 }
 
 void CPolyphaseResampler::ClearHistory(bool isPolyphase) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <numbers>
@@ -189,6 +190,21 @@ TEST(PolyphaseResampler, KeepsATonesPitchAndLevelAtEveryWidthAndBlockSize) {
             EXPECT_NEAR(ToneLevelDb(out[1], 150, to), -12.04 + gainDb, 0.2);
             EXPECT_TRUE(Resample(tones, to, bits, 1) == out);
         }
+    }
+}
+
+TEST(PolyphaseResampler, StartsAStreamAfterARestartAsAfterInit) {
+    const Signal first = WhiteNoise(0.2, 777), second = WhiteNoise(0.2, 1000, 2);
+    for (const auto& [from, to] : kRatePairs) {
+        CPolyphaseResampler fresh, cleared;
+        fresh.InitFloat(1, from, to);
+        cleared.InitFloat(1, from, to);
+        SampleQueue expected, discarded, got;
+        fresh.Process(second, expected);
+        cleared.Process(first, discarded);
+        cleared.Restart();
+        cleared.Process(second, got);
+        EXPECT_TRUE(std::ranges::equal(got.View(), expected.View())) << from << " to " << to;
     }
 }
 

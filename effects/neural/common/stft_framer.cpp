@@ -21,15 +21,31 @@ CStftFramer::CStftFramer(std::size_t frameSize, std::size_t hop, Weighting weigh
     for (float& weight : m_weights) weight = weight > 0.0f ? 1.0f / weight : 0.0f;
 }
 
+namespace {
+
+bool IsSilent(std::span<const float> values) {
+    return std::ranges::all_of(values, [](float value) { return value == 0.0f; });
+}
+
+}  // namespace
+
+// A silent frame, as the side of a pair of equal channels is, needs no transform.
 void CStftFramer::NextFrame(std::span<float> spectrum) {
-    numeric::Multiply(m_input.View(), m_window, m_frame);
-    m_transform.Forward(m_frame, spectrum);
+    const std::span<const float> samples = m_input.View().first(FrameSize());
+    if (IsSilent(samples)) {
+        std::ranges::fill(spectrum, 0.0f);
+    } else {
+        numeric::Multiply(samples, m_window, m_frame);
+        m_transform.Forward(m_frame, spectrum);
+    }
     m_input.Drop(Hop());
 }
 
 std::span<const float> CStftFramer::OverlapAdd(std::span<const float> spectrum) {
-    m_transform.Inverse(spectrum, m_frame);
-    numeric::AddProduct(m_frame, m_window, m_sums);
+    if (!IsSilent(spectrum)) {
+        m_transform.Inverse(spectrum, m_frame);
+        numeric::AddProduct(m_frame, m_window, m_sums);
+    }
 
     const std::span<float> hop = std::span(m_frame).first(Hop());
     numeric::Multiply(m_sums, m_weights, hop);

@@ -48,8 +48,8 @@ namespace dewind {
 class DeWind2 final : public dnsgnr::DenoiseGeneral2 {
 public:
     DeWind2(ModelPtr<dnsgnr::Inference> model, const dnsgnr::DenoiseGeneralConfig& config,
-            uint32_t streamRate)
-        : DenoiseGeneral2(std::move(model), config, streamRate),
+            uint32_t streamRate, Side side)
+        : DenoiseGeneral2(std::move(model), config, streamRate, side),
           m_nyquistHz(config.internalRate / 2) {}
 
     void Configure(const RemovalSettings& settings) override {
@@ -65,8 +65,9 @@ private:
 
 FxDeWind2::FxDeWind2() : FxDenoiseGeneral(DSP_ID_DEWIND, kVariant) {}
 
-std::unique_ptr<dnsgnr::DenoiseGeneral2> FxDeWind2::CreateEngine(Model model) const {
-    return std::make_unique<dewind::DeWind2>(std::move(model), Config(), SampleRate());
+std::unique_ptr<dnsgnr::DenoiseGeneral2> FxDeWind2::CreateEngine(
+    Model model, ResamplingEngine::Side side) const {
+    return std::make_unique<dewind::DeWind2>(std::move(model), Config(), SampleRate(), side);
 }
 
 }  // namespace sonavex

@@ -14,7 +14,8 @@ public:
 
 private:
     Model CreateTfInference() const override { return nullptr; }
-    std::unique_ptr<dnsgnr::DenoiseGeneral2> CreateEngine(Model model) const override;
+    std::unique_ptr<dnsgnr::DenoiseGeneral2> CreateEngine(
+        Model model, neural::ResamplingEngine::Side side) const override;
 };
 
 }  // namespace sonavex

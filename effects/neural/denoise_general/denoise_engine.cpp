@@ -28,8 +28,8 @@ bool HasUsableShape(Inference& model) {
 }
 
 DenoiseGeneral2::DenoiseGeneral2(neural::ModelPtr<Inference> model,
-                                 const DenoiseGeneralConfig& config, uint32_t streamRate)
-    : ResamplingEngine(config, streamRate),
+                                 const DenoiseGeneralConfig& config, uint32_t streamRate, Side side)
+    : ResamplingEngine(config, streamRate, side),
       m_model(std::move(model)),
       m_valuesPerFrame(ShapeOf(*m_model).valuesPerFrame),
       m_modelBuffer(m_valuesPerFrame * Inference::kFrames),

@@ -20,11 +20,12 @@ constexpr DenoiseGeneralConfig ConfigWithFrameSize(uint32_t internalRate, std::s
 /// Whether the engine can work with the shape that a model reports.
 bool HasUsableShape(Inference& model);
 
-/// Denoises one mono stream with a model of its own. Bins beyond the model's leave it as zeros.
+/// Denoises one mono stream, or a pair, with a model of its own. Bins beyond the model's leave it
+/// as zeros.
 class DenoiseGeneral2 : public neural::ResamplingEngine {
 public:
     DenoiseGeneral2(neural::ModelPtr<Inference> model, const DenoiseGeneralConfig& config,
-                    uint32_t streamRate);
+                    uint32_t streamRate, Side side = Side::kNone);
 
     /// For all frames that are not finished yet.
     virtual void Configure(const neural::RemovalSettings& settings) { m_settings = settings; }

@@ -86,7 +86,7 @@ HRESULT FxDenoiseGeneral::Reset() {
 void FxDenoiseGeneral::SetPreview(bool on) {
     // The preview fed the first engine only, which is now ahead of the others.
     if (m_preview && !on && m_lanes.size() > 1) {
-        for (Lane& lane : m_lanes) lane.engine->Restart();
+        for (Lane& lane : m_lanes) lane.engine->Reset();
     }
     m_preview = on;
 }
@@ -107,8 +107,10 @@ FxDenoiseGeneral::Model FxDenoiseGeneral::CreateTfInference() const {
     return dnsgnr::InferenceTf::Create(ThisModule(), kTfModelFile, kTfModelBins);
 }
 
-std::unique_ptr<dnsgnr::DenoiseGeneral2> FxDenoiseGeneral::CreateEngine(Model model) const {
-    return std::make_unique<dnsgnr::DenoiseGeneral2>(std::move(model), Config(), SampleRate());
+std::unique_ptr<dnsgnr::DenoiseGeneral2> FxDenoiseGeneral::CreateEngine(
+    Model model, ResamplingEngine::Side side) const {
+    return std::make_unique<dnsgnr::DenoiseGeneral2>(std::move(model), Config(), SampleRate(),
+                                                     side);
 }
 
 HRESULT FxDenoiseGeneral::CheckFormat(const AudioFormat& format) const {
@@ -121,7 +123,9 @@ HRESULT FxDenoiseGeneral::Configure() {
     for (const ChannelGroup& group : GroupsOf(Channels())) {
         Model model = GetInference();
         if (!model) return E_FAIL;
-        lanes.push_back({group, CreateEngine(std::move(model))});
+        const auto side =
+            group.count == 2 ? ResamplingEngine::Side::kCarried : ResamplingEngine::Side::kNone;
+        lanes.push_back({group, CreateEngine(std::move(model), side)});
     }
     m_lanes = std::move(lanes);
     m_workers.SetChannels(m_lanes.size());
@@ -135,24 +139,41 @@ FxDenoiseGeneral::BlockFrames FxDenoiseGeneral::PreferredBlock() const {
 
 HRESULT FxDenoiseGeneral::ProcessBlock(PlanarBlock& block) {
     if (m_preview) {
-        block.producedFrames = RunLane(m_lanes.front(), {0, block.channels}, block);
+        block.producedFrames = RunPreview(m_lanes.front(), block);
         return S_OK;
     }
     std::size_t produced = 0;  // the same in every lane
     m_workers.ForEachChannel([&](std::size_t lane) {
-        const std::size_t frames = RunLane(m_lanes[lane], m_lanes[lane].channels, block);
+        const std::size_t frames = RunLane(m_lanes[lane], block);
         if (lane == 0) produced = frames;
     });
     block.producedFrames = produced;
     return S_OK;
 }
 
-std::size_t FxDenoiseGeneral::RunLane(Lane& lane, ChannelGroup channels, PlanarBlock block) const {
-    const std::span<float> mix = Scratch(lane.mix, block.frames);
-    MixToMean(block, channels, mix);
+std::size_t FxDenoiseGeneral::RunLane(Lane& lane, PlanarBlock block) const {
+    const std::size_t first = lane.channels.first;
     lane.engine->Configure(m_presets.Current());
-    block.producedFrames = lane.engine->ProcessOrDrain(mix, block.Out(channels.first));
-    SpreadOutput(block, channels);
+    if (lane.channels.count == 1) {
+        return lane.engine->ProcessOrDrain(block.In(first), block.Out(first));
+    }
+    const std::span<float> mid = Scratch(lane.mix, block.frames);
+    const std::span<float> side = Scratch(lane.side, block.frames);
+    SplitPair(block, first, mid, side);
+    block.producedFrames =
+        lane.engine->ProcessOrDrain(mid, block.Out(first), side, block.Out(first + 1));
+    JoinPair(block, first);
+    return block.producedFrames;
+}
+
+/// The mean of all channels, heard by the first lane alone, in every channel.
+std::size_t FxDenoiseGeneral::RunPreview(Lane& lane, PlanarBlock block) const {
+    const ChannelGroup all{0, block.channels};
+    const std::span<float> mix = Scratch(lane.mix, block.frames);
+    MixToMean(block, all, mix);
+    lane.engine->Configure(m_presets.Current());
+    block.producedFrames = lane.engine->ProcessOrDrain(mix, block.Out(0));
+    SpreadOutput(block, all);
     return block.producedFrames;
 }
 

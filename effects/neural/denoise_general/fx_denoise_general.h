@@ -22,8 +22,9 @@ struct DenoiseVariant {
     std::size_t frameSizeAt48000;
 };
 
-/// Removes background noise with a model. Each stereo pair of a layout is folded to mono and has
-/// one engine. About two seconds are held back, and empty blocks drain them.
+/// Removes background noise with a model. Each stereo pair of a layout has one engine, whose model
+/// hears the pair's mean and whose gains reach both channels, so that each keeps its own signal.
+/// About two seconds are held back, and empty blocks drain them.
 class FxDenoiseGeneral : public PlanarEffect {
 public:
     explicit FxDenoiseGeneral(DSP_ID effectId);
@@ -40,13 +41,15 @@ protected:
     dnsgnr::DenoiseGeneralConfig Config() const;
     /// The fallback for when the inference library has no model.
     virtual Model CreateTfInference() const;
-    virtual std::unique_ptr<dnsgnr::DenoiseGeneral2> CreateEngine(Model model) const;
+    virtual std::unique_ptr<dnsgnr::DenoiseGeneral2> CreateEngine(
+        Model model, neural::ResamplingEngine::Side side) const;
 
 private:
     struct Lane {
         neural::ChannelGroup channels;
         std::unique_ptr<dnsgnr::DenoiseGeneral2> engine;
         std::vector<float> mix = {};
+        std::vector<float> side = {};
     };
 
     HRESULT CheckFormat(const AudioFormat& format) const override;
@@ -57,7 +60,8 @@ private:
 
     Model GetInference() const;
     void SetPreview(bool on);
-    std::size_t RunLane(Lane& lane, neural::ChannelGroup channels, PlanarBlock block) const;
+    std::size_t RunLane(Lane& lane, PlanarBlock block) const;
+    std::size_t RunPreview(Lane& lane, PlanarBlock block) const;
 
     const DenoiseVariant& m_variant;
     neural::PresetBank<neural::RemovalSettings> m_presets;

@@ -86,7 +86,7 @@ HRESULT FxSpectralRecovery::Reset() {
 void FxSpectralRecovery::SetPreview(bool on) {
     // The preview fed the first engine only, which is now ahead of the others.
     if (m_preview && !on && m_engines.size() > 1) {
-        for (const auto& engine : m_engines) engine->Restart();
+        for (const auto& engine : m_engines) engine->Reset();
     }
     m_preview = on;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -20,7 +21,7 @@
 namespace sonavex::test {
 namespace {
 
-/// The effect folds a stereo pair to its mean and gives it back on both channels.
+/// The mean of a stereo pair, which sets the level of the noise.
 Signal Folded(const Sound& sound) {
     return Scaled(Mix(sound[0], sound[1]), 0.5);
 }
@@ -72,20 +73,31 @@ std::vector<Case> SpeechCases() {
     };
 }
 
+/// SI-SDR for clean material, its gain for noisy material: of the worse channel, each against its
+/// own clean signal, and of the mean of the pair.
 struct Measured {
-    double figure;  ///< SI-SDR for clean material, its gain for noisy material
-    double levelDb;
+    double figure = std::numeric_limits<double>::infinity();
+    double levelDb = 0;
+    double pairFigure = 0;
 };
 
 Measured Measure(const Case& c) {
-    const Signal reference = Folded(c.clean);
     const Sound input = c.noise ? WithNoise(c.clean, c.noise, c.ratioDb) : c.clean;
     const Sound out = Apply("denoise-general", input);
     EXPECT_EQ(out.Frames(), input.Frames());
-    EXPECT_EQ(out[0], out[1]);
-    const double sdr = SiSdrDb(reference, out[0]);
-    return {c.noise ? sdr - SiSdrDb(reference, Folded(input)) : sdr,
-            RmsDb(out[0]) - RmsDb(Folded(input))};
+    Measured worst;
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        const Signal& reference = c.clean[channel];
+        const double sdr = SiSdrDb(reference, out[channel]);
+        worst.figure =
+            std::min(worst.figure, c.noise ? sdr - SiSdrDb(reference, input[channel]) : sdr);
+        const double levelDb = RmsDb(out[channel]) - RmsDb(input[channel]);
+        if (std::abs(levelDb) > std::abs(worst.levelDb)) worst.levelDb = levelDb;
+    }
+    const Signal reference = Folded(c.clean);
+    const double sdr = SiSdrDb(reference, Folded(out));
+    worst.pairFigure = c.noise ? sdr - SiSdrDb(reference, Folded(input)) : sdr;
+    return worst;
 }
 
 TEST(DenoiseModel, CleansSpeechInColouredAndSwellingNoiseAndKeepsCleanSpeech) {
@@ -106,8 +118,11 @@ TEST(DenoiseModel, KeepsCleanSongsAndMakesNoNoisySongWorse) {
         const double white = Measure({"white", song, WhiteNoise, 10, 0}).figure;
         EXPECT_GE(white, 0);
         whiteGain += white / std::size(kSongs);
-        // Pink noise under a song is lowered little, and a song may lose a hundredth of a dB.
-        EXPECT_GE(Measure({"pink", song, PinkNoise, 10, 0}).figure, -0.1);
+        // Pink noise under a song is lowered little, and a song may lose a hundredth of a dB. Its
+        // side holds none of that noise, but takes the gains that the mid was given.
+        const Measured pink = Measure({"pink", song, PinkNoise, 10, 0});
+        EXPECT_GE(pink.pairFigure, -0.1);
+        EXPECT_GE(pink.figure, -1);
     }
     EXPECT_GE(whiteGain, 2);
 }

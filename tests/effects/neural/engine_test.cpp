@@ -231,5 +231,38 @@ TEST(SeparationEngine, HalvesTheMixtureForEqualEstimatesAndDropsTheTopOctave) {
                   1e-3);
 }
 
+// A model that halves every bin, at a strength that passes its output on: the side of a pair is
+// halved as the mid is, and where the mid is silent the side passes as it is.
+TEST(DenoiseEngine, GivesTheSideOfAPairTheGainsOfItsMid) {
+    const Signal noise = WhiteNoise(0.1, 200000), otherNoise = WhiteNoise(0.1, 200000, 5);
+    const struct {
+        const char* name;
+        Signal mid;
+        double sideGain;
+    } cases[] = {
+        {"noise in both", noise, 0.5},
+        {"a silent mid", Signal(noise.size()), 1.0},
+    };
+    for (const auto& [name, mid, sideGain] : cases) {
+        ScriptedDenoiser model;
+        model.script = [](std::span<float> block) {
+            for (float& value : block) value *= 0.5f;
+        };
+        dnsgnr::DenoiseGeneral2 engine(neural::ModelPtr<dnsgnr::Inference>(&model),
+                                       dnsgnr::ConfigWithFrameSize(44100, 1280), 44100,
+                                       neural::ResamplingEngine::Side::kCarried);
+        engine.Configure({60, 0});
+        Signal out(mid.size()), sideOut(mid.size());
+        const std::size_t written = engine.Process(mid, out, otherNoise, sideOut);
+        EXPECT_EQ(written + engine.Drain(std::span(out).subspan(written),
+                                         std::span(sideOut).subspan(written)),
+                  mid.size());
+        EXPECT_LT(MaxDifference(Slice(out, 640), Slice(Scaled(mid, 0.5), 640)), 1e-6) << name;
+        EXPECT_LT(MaxDifference(Slice(sideOut, 640), Slice(Scaled(otherNoise, sideGain), 640)),
+                  1e-6)
+            << name;
+    }
+}
+
 }  // namespace
 }  // namespace sonavex::test

@@ -151,6 +151,64 @@ TEST(NeuralStreams, GiveEveryFrameBackAndStartAfreshAfterTheDrain) {
     }
 }
 
+// A pair of equal channels has no side: it comes out as one channel alone would, on both.
+TEST(NeuralStreams, GiveEqualChannelsWhatOneAloneWouldGet) {
+    const Signal left = Mix(RecordedSong(kSongs[1])[0], WhiteNoise(0.02, Seconds(12), 4));
+    for (const char* effect : {"denoise-general", "de-wind"}) {
+        const Signal alone = Apply(effect, Mono(left))[0];
+        const Sound pair = Apply(effect, Stereo(left, left));
+        ASSERT_EQ(pair.Frames(), alone.size()) << effect;
+        EXPECT_LT(MaxDifference(pair[0], alone), 1e-6) << effect;
+        EXPECT_EQ(pair[0], pair[1]) << effect;
+    }
+}
+
+/// The lag in frames, within a few, at which `out` matches `in` best: the peak of their
+/// correlation, placed between frames by the parabola through it and its neighbours.
+double LagOf(SignalView in, SignalView out) {
+    constexpr long kMost = 64;
+    const auto correlation = [&](long lag) {
+        double sum = 0;
+        for (std::size_t i = kMost + 1; i + kMost + 1 < in.size(); ++i)
+            sum += double{in[i]} * out[static_cast<std::size_t>(static_cast<long>(i) + lag)];
+        return sum;
+    };
+    long peak = -kMost;
+    for (long lag = -kMost; lag <= kMost; ++lag)
+        if (correlation(lag) > correlation(peak)) peak = lag;
+    const double before = correlation(peak - 1), at = correlation(peak),
+                 after = correlation(peak + 1);
+    return static_cast<double>(peak) + 0.5 * (before - after) / (before - 2 * at + after);
+}
+
+// Each resamples to its model's rate and back, and takes the delay of that out: with settings that
+// change nothing, what comes out lines up with what went in, and is as long, in a second stream
+// too.
+TEST(NeuralStreams, AreOnTimeAtEveryRate) {
+    const struct {
+        DSP_ID id;
+        uint32_t unchangingIndex;  // set to 0
+    } effects[] = {
+        {DSP_ID_DENOISE_GENERAL, params::denoise_general::kStrength},
+        {DSP_ID_DEWIND, params::de_wind::kStrength},
+        {DSP_ID_SPECTRAL_RECOVERY, params::spectral_recovery::kRestoredLevel},
+    };
+    for (const uint32_t rate : {11025u, 22050u, 44100u, 88200u, 96000u, 192000u}) {
+        const Sound in = Noise(rate, rate, 1);
+        for (const auto& [id, unchangingIndex] : effects) {
+            SCOPED_TRACE(testing::Message() << id << " at " << rate);
+            auto effect = Open(id, FloatFormat(rate, 1));
+            effect.Set<int32_t>(unchangingIndex, 0);
+            for (int stream = 0; stream < 2; ++stream) {
+                const Sound out = Pass(effect, in);
+                ASSERT_EQ(out.Frames(), in.Frames());
+                // Half a frame is as near as whole frames come at some rates.
+                EXPECT_LE(std::abs(LagOf(in[0], out[0])), 0.55) << "stream " << stream;
+            }
+        }
+    }
+}
+
 TEST(NeuralStreams, ChannelsAreInStepAgainAfterAPreview) {
     const struct {
         DSP_ID id;
@@ -174,14 +232,13 @@ TEST(NeuralStreams, ChannelsAreInStepAgainAfterAPreview) {
     }
 }
 
-TEST(DenoiseGeneral, FoldsThePairsOfALayoutToMono) {
+// At strength 0 the model's gains are all 1: what comes out of each channel of a layout, paired or
+// not, is what went in.
+TEST(DenoiseGeneral, GivesEachChannelOfALayoutItsOwnSignal) {
     const Sound in = Noise(3000, 44100, 6);
     const Sound out = Apply("denoise-general", in, {"strength=0"});
-    const std::pair<int, int> sources[] = {{0, 1}, {0, 1}, {2, 2}, {3, 3}, {4, 5}, {4, 5}};
-    for (std::size_t c = 0; c < 6; ++c) {
-        const Signal mean = Scaled(Mix(in[sources[c].first], in[sources[c].second]), 0.5);
-        EXPECT_LT(MaxDifference(Slice(out[c], 640), Slice(mean, 640)), 1e-5) << c;
-    }
+    for (std::size_t c = 0; c < 6; ++c)
+        EXPECT_LT(MaxDifference(Slice(out[c], 640), Slice(in[c], 640)), 1e-5) << c;
 }
 
 TEST(DeReverb, CatchesUpWithLongCallsInTheDrain) {

@@ -16,18 +16,6 @@ namespace {
 
 constexpr double kAny = std::numeric_limits<double>::infinity();
 
-/// What the measures compare the output with: a channel, or the mean of a pair where the effect
-/// treats that.
-using Reference = std::function<Signal(const Sound& input, std::size_t channel)>;
-
-Signal SameChannel(const Sound& input, std::size_t channel) {
-    return input[channel];
-}
-
-Signal MeanOfThePair(const Sound& input, std::size_t) {
-    return Scaled(Mix(input[0], input[1]), 0.5);
-}
-
 /// The change of level in dB past the fade-in of the first frame.
 double LevelChangeDb(SignalView reference, SignalView out) {
     return RmsDb(Slice(out, kRate / 2)) - RmsDb(Slice(reference, kRate / 2));
@@ -42,7 +30,8 @@ struct Figures {
     double worstSongLevelDb = 0;
 };
 
-Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& reference) {
+/// Each channel is measured against its own clean signal.
+Figures Measure(const std::function<Sound(const Sound&)>& run) {
     Figures figures{};
     const Signal bass = Buzz(55, 0.5, Seconds(6));
     figures.bassLevelDb = LevelChangeDb(bass, run(Stereo(bass, bass))[0]);
@@ -60,7 +49,7 @@ Figures Measure(const std::function<Sound(const Sound&)>& run, const Reference& 
         const Sound song = RecordedSong(name);
         const Sound out = run(song);
         for (std::size_t channel = 0; channel < 2; ++channel) {
-            const Signal clean = reference(song, channel);
+            const Signal& clean = song[channel];
             figures.worstSongDb = std::min(figures.worstSongDb, SiSdrDb(clean, out[channel]));
             const double levelDb = LevelChangeDb(clean, out[channel]);
             if (std::abs(levelDb) > std::abs(figures.worstSongLevelDb))
@@ -99,16 +88,13 @@ void ExpectFigures(const Figures& figures, const Wanted& wanted) {
 }
 
 TEST(WindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
-    // The effect treats the mean of a stereo pair, and gives it out on both channels.
-    const Figures figures =
-        Measure([](const Sound& input) { return Apply("de-wind", input); }, MeanOfThePair);
+    const Figures figures = Measure([](const Sound& input) { return Apply("de-wind", input); });
     ExpectFigures(figures, {.speechGainDb = 8.5, .steadySpeechGainDb = 8, .worstSongDb = 10});
 }
 
 TEST(CompressedWindModel, KeepsMusicAndTakesTheGustsFromSpeech) {
     const Figures figures = Measure(
-        [](const Sound& input) { return RunOlderDeWind(host::DefaultLibraryFile(), input); },
-        SameChannel);
+        [](const Sound& input) { return RunOlderDeWind(host::DefaultLibraryFile(), input); });
     ExpectFigures(figures, {.speechGainDb = 8.5, .steadySpeechGainDb = 7.5, .worstSongDb = 10});
 }
 
