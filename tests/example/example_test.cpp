@@ -399,11 +399,15 @@ TEST_F(SoundTool, AnEndingSignalLeavesTheOutputFolderAsItWas) {
 
 TEST_F(SoundTool, TakesOffTheEffectsDelayUnlessAskedToKeepIt) {
     Shell("sox speech.wav -r 96000 speech96.wav && sox speech.wav -r 44100 speech44.wav");
-    const std::pair<std::string, std::string> runs[] = {{"de-click", "speech44.wav"},
-                                                        {"de-click", "speech.wav"},
-                                                        {"denoise-general", "speech96.wav"},
-                                                        {"de-wind", "speech96.wav"}};
-    for (const auto& [effect, input] : runs) {
+    struct Run {
+        std::string effect, input;
+        bool isLateByItself;  // denoise-general and de-wind align their own output at every rate
+    };
+    const Run runs[] = {{"de-click", "speech44.wav", true},
+                        {"de-click", "speech.wav", true},
+                        {"denoise-general", "speech96.wav", false},
+                        {"de-wind", "speech96.wav", false}};
+    for (const auto& [effect, input, isLateByItself] : runs) {
         SCOPED_TRACE(effect + " " + input);
         ASSERT_EQ(Host("apply " + effect + " " + input + " out.wav").status, 0);
         const Signal in = Samples(input);
@@ -412,7 +416,10 @@ TEST_F(SoundTool, TakesOffTheEffectsDelayUnlessAskedToKeepIt) {
         EXPECT_LE(std::abs(BestLag(in, Samples("out.wav"), 100)), 1);
         EXPECT_EQ(Frames("out.wav"), Frames(input));
         ASSERT_EQ(Host("apply " + effect + " " + input + " kept.wav --keep-delay").status, 0);
-        EXPECT_GT(BestLag(in, Samples("kept.wav"), 100), 5);
+        if (isLateByItself)
+            EXPECT_GT(BestLag(in, Samples("kept.wav"), 100), 5);
+        else
+            EXPECT_LE(std::abs(BestLag(in, Samples("kept.wav"), 100)), 1);
     }
 }
 
