@@ -179,6 +179,7 @@ TEST(VoiceChanger, TakesANewRouteAndEndsTheStreamWithoutAllocating) {
     ASSERT_EQ(effect.Effect().GetBufferInfo(&info), S_OK);
     const std::size_t frames = info.inBytes / (kChannels * sizeof(float));
     ReadyPlanes planes(kChannels, frames, info.outBytes / (kChannels * sizeof(float)));
+    effect.Set<int32_t>(kSemitoneStep, 3);
     const struct {
         const char* what;
         uint32_t index;
@@ -188,6 +189,7 @@ TEST(VoiceChanger, TakesANewRouteAndEndsTheStreamWithoutAllocating) {
         {"fine pitch alone, in mono", kMono, true},
         {"fine pitch and robot, in mono", kRobotEnable, true},
         {"fine pitch alone, in stereo again", kMono, false},
+        {"every stage, in stereo", kSemitoneShiftEnable, true},
     };
     std::size_t given = 0;
     std::size_t taken = 0;

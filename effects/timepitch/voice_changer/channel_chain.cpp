@@ -19,11 +19,24 @@ Knot FormantKnot(float amount) {
 }  // namespace
 
 ChannelChain::ChannelChain(uint32_t sampleRate)
-    : m_nyquistHz(static_cast<float>(sampleRate) / 2.0f),
+    : m_sampleRate(sampleRate),
+      m_nyquistHz(static_cast<float>(sampleRate) / 2.0f),
       m_envelopeShifter(sampleRate),
       m_morpher(sampleRate, kHarmonics),
       m_robotiser(sampleRate) {
     m_shifter.Initialize(FloatFormat(sampleRate, 1));
+}
+
+void ChannelChain::Reserve(std::size_t frames) {
+    m_stageInput.Reserve(frames);
+    m_stageOutput.Reserve(frames);
+    m_envelopeShifter.Reserve(frames);
+    m_robotiser.Reserve(frames);
+}
+
+void ChannelChain::RenewShifter() {
+    m_shifter.SetParam(0);
+    m_shifter.Initialize(FloatFormat(m_sampleRate, 1));
 }
 
 void ChannelChain::SetFormantAmount(float amount) {

@@ -34,8 +34,14 @@ public:
     /// Appends whatever the stages have finished, clipped at full scale.
     void Process(std::span<const float> input, Stages stages, SampleQueue& output);
     void Reset();
+    /// Sets the semitone shifter up afresh at step 0, as a new chain has it, keeping the room its
+    /// buffers have grown to. Reset leaves it the rounding of its hops.
+    void RenewShifter();
+    /// Makes room in every stage, once, for `frames` frames at a time from the stage before it.
+    void Reserve(std::size_t frames);
 
 private:
+    uint32_t m_sampleRate;
     float m_nyquistHz;
     CPitchShifter m_shifter;
     CVoiceSpectralEngine m_envelopeShifter;

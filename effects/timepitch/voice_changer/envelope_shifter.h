@@ -19,6 +19,8 @@ public:
 
     /// An upper bound of the frames that the engine holds back, plus `extra`.
     std::size_t GetDelay(std::size_t extra) const { return extra + 2 * m_window.size(); }
+    /// Makes room, once, for input that arrives `frames` at a time.
+    void Reserve(std::size_t frames) { m_input.Reserve(frames + m_window.size()); }
 
     /// Appends one hop for each frame that the input so far completes.
     void Process(std::span<const float> input, SampleQueue& output);

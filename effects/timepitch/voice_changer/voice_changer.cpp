@@ -90,7 +90,10 @@ HRESULT VoiceChanger::Configure() {
     m_flushBlock = MultiChannelBuffer(Channels());
     m_flushBlock.Resize(kBlockFrames);
     m_recent.assign(Channels(), RecentFrames(1, m_roomFrames));
-    // Before the step: at step 0 the semitone shifter copies, and keeps no state of the silence.
+    // A stage may give what it held and what it was given at once, and the semitone shifter up to
+    // 106/75 of that.
+    for (voice::ChannelChain& chain : m_chains) chain.Reserve(2 * m_roomFrames);
+    // Before the step, which the warm-up leaves at 0 and the shifters as new.
     GrowQueues();
     SetStep(m_step);
     return S_OK;
@@ -105,8 +108,16 @@ void VoiceChanger::GrowQueues() {
     const Route usual = m_route;
     const Route everyStage{.semitoneShift = true, .finePitch = true, .robot = true};
     const Route stretched{.finePitch = true};
-    for (const Route route : {everyStage, stretched}) {
+    // The semitone shifter resamples most at its outermost steps; at step 0 it only copies.
+    const struct {
+        Route route;
+        int32_t step;
+    } warmUps[] = {{everyStage, -CPitchShifter::kMaxStep},
+                   {everyStage, CPitchShifter::kMaxStep},
+                   {stretched, 0}};
+    for (const auto& [route, step] : warmUps) {
         m_route = route;
+        for (voice::ChannelChain& chain : m_chains) chain.SetStep(step);
         std::size_t steady = 0;
         for (std::size_t blocks = 0; blocks < MostFlushBlocks() && steady < kSteadyBlocks;
              ++blocks) {
@@ -114,7 +125,10 @@ void VoiceChanger::GrowQueues() {
             steady = m_output[0].Size() > 0 ? steady + 1 : 0;
             m_output.Clear();
         }
-        for (voice::ChannelChain& chain : m_chains) chain.Reset();
+        for (voice::ChannelChain& chain : m_chains) {
+            chain.Reset();
+            chain.RenewShifter();
+        }
         m_stretcher->Reset();
     }
     m_route = usual;
