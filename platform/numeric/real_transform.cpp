@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <stdexcept>
 #include <type_traits>
 
+#include "platform/numeric/chirp_dft.h"
 #include "platform/numeric/vector_math.h"
 #include "platform/system/module.h"
 
@@ -61,12 +64,120 @@ void InitialiseTransforms() {
     }();
 }
 
+/// A real DFT by a chirp transform, for lengths whose large prime factors slow FFTW's plans.
+/// An even length N = 2M runs as one complex transform of M points packed from the samples
+/// (even samples real, odd ones imaginary), split into the two halves' spectra afterwards; an
+/// odd length runs as a complex transform of N points.
+template <typename T>
+class ChirpRealDft {
+public:
+    explicit ChirpRealDft(std::size_t length)
+        : m_length(length), m_complex(length % 2 == 0 ? length / 2 : length) {
+        if (length % 2 != 0) return;
+        const std::size_t half = length / 2;
+        m_twiddles.resize(2 * (half / 2 + 1));
+        for (std::size_t k = 0; k <= half / 2; ++k) {
+            const double phase =
+                2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length);
+            m_twiddles[2 * k] = static_cast<T>(std::cos(phase));
+            m_twiddles[2 * k + 1] = static_cast<T>(-std::sin(phase));
+        }
+    }
+
+    /// The chirp's own work area comes first, where it keeps the alignment of the whole.
+    std::size_t WorkSize() const {
+        return m_complex.WorkSize() + (m_length % 2 == 0 ? 0 : 2 * m_length);
+    }
+
+    void Forward(const T* samples, T* spectrum, T* work) const {
+        if (m_length % 2 != 0) return ForwardOdd(samples, spectrum, work);
+        const std::size_t half = m_length / 2;
+        m_complex.Forward(samples, spectrum, work);
+        // X[k] = E[k] + t^k O[k], with E and O the spectra of the even and odd samples, and
+        // X[M - k] = conj(E[k] - t^k O[k]).
+        const T re0 = spectrum[0], im0 = spectrum[1];
+        spectrum[0] = re0 + im0;
+        spectrum[1] = 0;
+        spectrum[2 * half] = re0 - im0;
+        spectrum[2 * half + 1] = 0;
+        for (std::size_t k = 1; 2 * k <= half; ++k) {
+            T* const low = spectrum + 2 * k;
+            T* const high = spectrum + 2 * (half - k);
+            const T evenRe = T{0.5} * (low[0] + high[0]), evenIm = T{0.5} * (low[1] - high[1]);
+            const T oddRe = T{0.5} * (low[1] + high[1]), oddIm = T{0.5} * (high[0] - low[0]);
+            const T tr = m_twiddles[2 * k], ti = m_twiddles[2 * k + 1];
+            const T turnedRe = tr * oddRe - ti * oddIm, turnedIm = tr * oddIm + ti * oddRe;
+            high[0] = evenRe - turnedRe;
+            high[1] = turnedIm - evenIm;
+            low[0] = evenRe + turnedRe;
+            low[1] = evenIm + turnedIm;
+        }
+    }
+
+    /// Destroys `spectrum`. Unscaled: gives N times the samples.
+    void Inverse(T* spectrum, T* samples, T* work) const {
+        if (m_length % 2 != 0) return InverseOdd(spectrum, samples, work);
+        const std::size_t half = m_length / 2;
+        // Z[k] = E[k] + i O[k], with E[k] = X[k] + conj(X[M - k]) and
+        // O[k] = (X[k] - conj(X[M - k])) conj(t^k); Z[M - k] = conj(E[k]) + i conj(O[k]).
+        const T first = spectrum[0], last = spectrum[2 * half];
+        spectrum[0] = first + last;
+        spectrum[1] = first - last;
+        for (std::size_t k = 1; 2 * k <= half; ++k) {
+            T* const low = spectrum + 2 * k;
+            T* const high = spectrum + 2 * (half - k);
+            const T evenRe = low[0] + high[0], evenIm = low[1] - high[1];
+            const T diffRe = low[0] - high[0], diffIm = low[1] + high[1];
+            const T tr = m_twiddles[2 * k], ti = -m_twiddles[2 * k + 1];
+            const T oddRe = diffRe * tr - diffIm * ti, oddIm = diffRe * ti + diffIm * tr;
+            high[0] = evenRe + oddIm;
+            high[1] = oddRe - evenIm;
+            low[0] = evenRe - oddIm;
+            low[1] = evenIm + oddRe;
+        }
+        m_complex.Inverse(spectrum, samples, work);
+    }
+
+private:
+    void ForwardOdd(const T* samples, T* spectrum, T* work) const {
+        T* const values = work + m_complex.WorkSize();
+        for (std::size_t n = 0; n < m_length; ++n) {
+            values[2 * n] = samples[n];
+            values[2 * n + 1] = 0;
+        }
+        m_complex.Forward(values, values, work);
+        std::copy_n(values, m_length + 1, spectrum);
+        spectrum[1] = 0;
+    }
+
+    void InverseOdd(T* spectrum, T* samples, T* work) const {
+        T* const values = work + m_complex.WorkSize();
+        values[0] = spectrum[0];
+        values[1] = 0;
+        for (std::size_t k = 1; 2 * k < m_length; ++k) {
+            values[2 * k] = values[2 * (m_length - k)] = spectrum[2 * k];
+            values[2 * k + 1] = spectrum[2 * k + 1];
+            values[2 * (m_length - k) + 1] = -spectrum[2 * k + 1];
+        }
+        m_complex.Inverse(values, values, work);
+        for (std::size_t n = 0; n < m_length; ++n) samples[n] = values[2 * n];
+    }
+
+    std::size_t m_length;
+    ChirpDft<T> m_complex;
+    AlignedVector<T> m_twiddles;  // e^(-2 pi i k / N), k = 0..M/2
+};
+
 template <typename T>
 class RealTransform<T>::Plans {
 public:
     explicit Plans(std::size_t length) {
         if (length == 0 || length > INT_MAX) throw std::runtime_error(Api::kSetUpFailure);
         InitialiseTransforms();
+        if (PrefersChirpTransform(length)) {
+            m_chirp = std::make_unique<const ChirpRealDft<T>>(length);
+            return;
+        }
         // Estimated plans are the same on every run, and so are their results.
         AlignedVector<T> samples(length);
         AlignedVector<T> spectrum(length + 2);
@@ -76,12 +187,17 @@ public:
         if (!m_forward || !m_inverse) throw std::runtime_error(Api::kSetUpFailure);
     }
 
-    void Forward(const T* samples, T* spectrum) const {
+    /// What each user of the plans keeps for itself.
+    std::size_t WorkSize() const { return m_chirp ? m_chirp->WorkSize() : 0; }
+
+    void Forward(const T* samples, T* spectrum, T* work) const {
+        if (m_chirp) return m_chirp->Forward(samples, spectrum, work);
         Api::Forward(m_forward.get(), const_cast<T*>(samples), Pairs(spectrum));
     }
 
     /// Destroys `spectrum`.
-    void Inverse(T* spectrum, T* samples) const {
+    void Inverse(T* spectrum, T* samples, T* work) const {
+        if (m_chirp) return m_chirp->Inverse(spectrum, samples, work);
         Api::Inverse(m_inverse.get(), Pairs(spectrum), samples);
     }
 
@@ -93,6 +209,7 @@ private:
 
     Plan m_forward{nullptr, Api::Destroy};
     Plan m_inverse{nullptr, Api::Destroy};
+    std::unique_ptr<const ChirpRealDft<T>> m_chirp;
 };
 
 template <typename T>
@@ -100,7 +217,8 @@ RealTransform<T>::RealTransform(std::size_t length, InverseScaling scaling)
     : m_plans(std::make_shared<const Plans>(length)),
       m_inverseScale(scaling == InverseScaling::kNone ? T{1} : T{1} / static_cast<T>(length)),
       m_samples(length),
-      m_spectrum(2 * Bins()) {}
+      m_spectrum(2 * Bins()),
+      m_work(m_plans->WorkSize()) {}
 
 template <typename T>
 void RealTransform<T>::Forward(std::span<const T> samples, std::span<T> ccs) {
@@ -112,8 +230,8 @@ void RealTransform<T>::Forward(std::span<const T> samples, std::span<T> ccs) {
         std::copy_n(source, Length(), m_samples.data());
         source = m_samples.data();
     }
-    if (SuitsPlan(destination)) return m_plans->Forward(source, destination);
-    m_plans->Forward(source, m_spectrum.data());
+    if (SuitsPlan(destination)) return m_plans->Forward(source, destination, m_work.data());
+    m_plans->Forward(source, m_spectrum.data(), m_work.data());
     std::ranges::copy(m_spectrum, destination);
 }
 
@@ -127,8 +245,9 @@ void RealTransform<T>::Inverse(std::span<const T> ccs, std::span<T> samples) {
                                [scale = m_inverseScale](T value) { return value * scale; });
     }
     T* const destination = samples.first(Length()).data();
-    if (SuitsPlan(destination)) return m_plans->Inverse(m_spectrum.data(), destination);
-    m_plans->Inverse(m_spectrum.data(), m_samples.data());
+    if (SuitsPlan(destination))
+        return m_plans->Inverse(m_spectrum.data(), destination, m_work.data());
+    m_plans->Inverse(m_spectrum.data(), m_samples.data(), m_work.data());
     std::ranges::copy(m_samples, destination);
 }
 

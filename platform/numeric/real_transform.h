@@ -45,6 +45,7 @@ private:
     T m_inverseScale;
     AlignedVector<T> m_samples;
     AlignedVector<T> m_spectrum;
+    AlignedVector<T> m_work;  // for the transforms that need room of their own
 };
 
 }  // namespace sonavex::numeric

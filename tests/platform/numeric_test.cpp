@@ -18,39 +18,93 @@ namespace {
 
 using namespace numeric;
 
+/// A signal of one length and a spectrum of bins 0..N/2 with their transforms by the direct sums,
+/// in double. The spectrum belongs to no real signal: its imaginary parts at bin 0 and, for even
+/// lengths, at N/2 are not zero, and an inverse must ignore them.
+struct DirectSums {
+    explicit DirectSums(std::size_t length)
+        : signal(WhiteNoise(1.0, length)), spectrum(WhiteNoise(1.0, 2 * (length / 2 + 1), 2)) {
+        std::vector<double> cosine(length), sine(length);
+        for (std::size_t n = 0; n < length; ++n) {
+            const double angle =
+                2 * std::numbers::pi * static_cast<double>(n) / static_cast<double>(length);
+            cosine[n] = std::cos(angle);
+            sine[n] = std::sin(angle);
+        }
+        signalBins.resize(spectrum.size());
+        for (std::size_t k = 0; 2 * k <= length; ++k) {
+            for (std::size_t n = 0; n < length; ++n) {
+                signalBins[2 * k] += signal[n] * cosine[k * n % length];
+                signalBins[2 * k + 1] -= signal[n] * sine[k * n % length];
+            }
+        }
+        spectrumSamples.resize(length);
+        for (std::size_t n = 0; n < length; ++n) {
+            double sum = spectrum[0];
+            for (std::size_t k = 1; 2 * k <= length; ++k) {
+                const double re = spectrum[2 * k], im = 2 * k == length ? 0 : spectrum[2 * k + 1];
+                const double term = re * cosine[k * n % length] - im * sine[k * n % length];
+                sum += 2 * k == length ? term : 2 * term;
+            }
+            spectrumSamples[n] = sum / static_cast<double>(length);
+        }
+    }
+
+    Signal signal;
+    std::vector<double> signalBins;
+    Signal spectrum;
+    std::vector<double> spectrumSamples;
+};
+
+/// The norm of the difference as a fraction of the norm of the reference.
+double RelativeError(std::span<const double> reference, auto&& values) {
+    double error = 0, norm = 0;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        error += std::pow(static_cast<double>(values[i]) - reference[i], 2);
+        norm += reference[i] * reference[i];
+    }
+    return std::sqrt(error / norm);
+}
+
 template <typename T>
-void ExpectDirectSumAndRoundTrip(std::size_t length, std::size_t misalignment, double tolerance) {
-    const Signal signal = WhiteNoise(1.0, length);
+void ExpectDirectSumAndRoundTrip(const DirectSums& direct, std::size_t misalignment,
+                                 double tolerance) {
+    const std::size_t length = direct.signal.size();
     std::vector<T> samplesStorage(length + 1), ccsStorage(length + 3), pack(length), back(length);
     const auto samples = std::span(samplesStorage).subspan(misalignment, length);
     const auto ccs = std::span(ccsStorage).subspan(misalignment);
-    std::ranges::copy(signal, samples.begin());
 
     RealTransform<T> transform(length);
+    std::ranges::copy(direct.signal, samples.begin());
     transform.Forward(samples, ccs);
-    for (std::size_t k = 0; k <= length / 2; k += 1 + length / 50) {
-        EXPECT_LT(
-            std::abs(std::complex<double>(ccs[2 * k], ccs[2 * k + 1]) - DirectDftBin(signal, k)),
-            tolerance * 100);
-    }
-    ccs[1] = 7;  // ignored
+    EXPECT_LT(RelativeError(direct.signalBins, ccs), tolerance);
+
+    std::ranges::copy(direct.spectrum, ccs.begin());
     const std::vector<T> before = ccsStorage;
     transform.Inverse(ccs, samples);
     EXPECT_EQ(ccsStorage, before);
+    EXPECT_LT(RelativeError(direct.spectrumSamples, samples), tolerance);
 
+    std::ranges::copy(direct.signal, samples.begin());
     transform.ForwardPacked(samples, pack);
-    EXPECT_NEAR(pack.back(), ccs[length == 1 ? 0 : length], tolerance * 100);
+    EXPECT_NEAR(pack[0], direct.signalBins[0], tolerance * 100);
+    EXPECT_NEAR(pack.back(), direct.signalBins[length == 1 ? 0 : length], tolerance * 100);
     RealTransform<T>(length, InverseScaling::kNone).InversePacked(pack, back);
     for (std::size_t i = 0; i < length; ++i)
-        ASSERT_NEAR(back[i] / static_cast<T>(length), signal[i], tolerance);
+        ASSERT_NEAR(back[i] / static_cast<T>(length), direct.signal[i], tolerance * 5);
 }
 
 TEST(RealTransform, MatchesTheDirectSumAtEveryLengthAndAlignment) {
-    for (const std::size_t length : {1, 2, 5, 6, 64, 1394, 4096}) {
+    // Smooth lengths, and frame lengths of the spectral effects at 44.1, 48 and 96 kHz whose large
+    // prime factors take another algorithm: 1394 = 2 17 41, 1411 = 17 83, 1412 = 4 353,
+    // 940 = 4 5 47, 2820 = 4 3 5 47, 2788 = 4 17 41, and the primes 67 and 1009.
+    for (const std::size_t length :
+         {1, 2, 5, 6, 64, 67, 1024, 1280, 1394, 1411, 1412, 940, 1009, 2788, 2820, 4096}) {
+        SCOPED_TRACE(length);
+        const DirectSums direct(length);
         for (const std::size_t misalignment : {0, 1}) {
-            SCOPED_TRACE(length);
-            ExpectDirectSumAndRoundTrip<float>(length, misalignment, 5e-6);
-            ExpectDirectSumAndRoundTrip<double>(length, misalignment, 1e-13);
+            ExpectDirectSumAndRoundTrip<float>(direct, misalignment, 1e-6);
+            ExpectDirectSumAndRoundTrip<double>(direct, misalignment, 1e-14);
         }
     }
     EXPECT_THROW(RealTransform<float>(0), std::runtime_error);
