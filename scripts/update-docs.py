@@ -63,7 +63,7 @@ def figure_table(model):
     def cell(row, value):
         if "level" in row:
             return f"{float(value):+.2f}"
-        return f"{float(value):+.1f}" if row.endswith(", gain") else f"{float(value):.1f}"
+        return f"{float(value):+.1f}" if ", gain" in row else f"{float(value):.1f}"
     cells = [f"| {row} | {cell(row, worst)} | {cell(row, mean)} |"
              for name, row, worst, mean in rows if name == model]
     return ["| Report half, in dB | Worst | Mean |", "|---|--:|--:|", *cells]
