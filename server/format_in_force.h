@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "sonavex/audio_format.h"
@@ -16,10 +18,11 @@ class FormatInForce {
 public:
     /// The effect's answer when it took the format, if it is in force.
     std::optional<HRESULT> AnswerIfInForce(const AudioFormat& format) const {
-        return m_isWorking && m_taken == format ? std::optional(m_answer) : std::nullopt;
+        return m_isWorking && m_taken == ReadableOf(format) ? std::optional(m_answer)
+                                                            : std::nullopt;
     }
     void Answered(const AudioFormat& format, HRESULT answer) {
-        m_taken = Succeeded(answer) ? std::optional(format) : std::nullopt;
+        m_taken = Succeeded(answer) ? std::optional(ReadableOf(format)) : std::nullopt;
         m_answer = answer;
         m_isWorking = m_taken.has_value();
     }
@@ -29,6 +32,16 @@ public:
     }
 
 private:
+    /// A host may hand over only the short form, which ends at the extension's size; the fields
+    /// after it exist only in the extensible form.
+    static AudioFormat ReadableOf(const AudioFormat& format) {
+        AudioFormat readable{};
+        constexpr std::size_t kShortFormBytes = offsetof(AudioFormat, wValidBitsPerSample);
+        std::memcpy(&readable, &format, kShortFormBytes);
+        if (readable.wFormatTag == kFormatTagExtensible) readable = format;
+        return readable;
+    }
+
     std::optional<AudioFormat> m_taken;  ///< As the host gave it.
     HRESULT m_answer = S_OK;
     bool m_isWorking = false;
